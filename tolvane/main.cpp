@@ -1,0 +1,4 @@
+// Program entry of tolvane.
+int main() {
+    return 0;
+}
