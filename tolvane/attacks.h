@@ -1,0 +1,16 @@
+// Attack tests on the board arrays, and the 10 x 12 mailbox tables shared with other modules.
+#pragma once
+
+// 10 x 12 cell -> square 0..63, -1 on the border; cell = 10 * (row + 2) + file + 1.
+extern const int mailbox120[120];
+// square -> 10 x 12 cell.
+extern const int mailbox64[64];
+// Steps in 10 x 12 cells per piece kind, zero-filled (pawns have none).
+extern const int piece_offsets[6][8];
+
+// 1 when a piece of colour 1 - side attacks square (its own contents ignored).
+int square_attacked(int square, int side);
+// 1 when side's king is attacked.
+int in_check(int side);
+// square_attacked with the attacker's king left out.
+int square_attacked_no_king(int square, int side);

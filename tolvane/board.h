@@ -1,0 +1,124 @@
+// The one process-wide position: board arrays, game state, move and history records, FEN text.
+#pragma once
+
+#include <cstdint>
+
+// Colours (also `side_to_move`) and piece kinds as stored in `board_color` / `board_piece`.
+constexpr int BLACK    = 0;
+constexpr int WHITE    = 1;
+constexpr int NO_COLOR = 6;
+
+constexpr int PAWN     = 0;
+constexpr int KNIGHT   = 1;
+constexpr int BISHOP   = 2;
+constexpr int ROOK     = 3;
+constexpr int QUEEN    = 4;
+constexpr int KING     = 5;
+constexpr int NO_PIECE = 6;
+
+// Move types of `move_record::type`.
+constexpr int MOVE_NORMAL         = 1; // ordinary move or capture
+constexpr int MOVE_CASTLE         = 2; // from = king square, to = c1/g1/c8/g8
+constexpr int MOVE_EN_PASSANT     = 3; // to = ep_square
+constexpr int MOVE_DOUBLE_STEP    = 4; // pawn two squares forward
+constexpr int MOVE_PROMOTE_QUEEN  = 5;
+constexpr int MOVE_PROMOTE_ROOK   = 6;
+constexpr int MOVE_PROMOTE_BISHOP = 7;
+constexpr int MOVE_PROMOTE_KNIGHT = 8;
+
+// Bits of `castle_rights`.
+constexpr int CASTLE_WHITE_SHORT = 1;
+constexpr int CASTLE_WHITE_LONG  = 2;
+constexpr int CASTLE_BLACK_SHORT = 4;
+constexpr int CASTLE_BLACK_LONG  = 8;
+
+// Second index of `rook_start_square`.
+constexpr int CASTLE_LONG  = 0;
+constexpr int CASTLE_SHORT = 1;
+
+constexpr int MAX_MOVES        = 256;  // room every caller gives a move list
+constexpr int MAX_GAME_HISTORY = 4096; // records of `game_history`
+
+// Squares: 0 = a8 .. 7 = h8, 8 = a7 .. 56 = a1 .. 63 = h1.
+constexpr int square_file(int sq) {
+    return sq & 7;
+}
+constexpr int square_row(int sq) {
+    return sq >> 3;
+} // 0 = rank 8, 7 = rank 1
+constexpr int make_square(int file, int row) {
+    return row * 8 + file;
+}
+
+// Material values of the incremental sums.
+constexpr int PAWN_VALUE   = 100;
+constexpr int KNIGHT_VALUE = 325;
+constexpr int BISHOP_VALUE = 325;
+constexpr int ROOK_VALUE   = 500;
+constexpr int QUEEN_VALUE  = 975;
+
+// A move: ordering score (or search score), from, to, type. from = to = 0 is `no_move`.
+struct move_record {
+    int score;
+    int from;
+    int to;
+    int type;
+};
+constexpr move_record no_move = {0, 0, 0, 0};
+
+inline bool same_move(const move_record& a, const move_record& b) {
+    return a.from == b.from && a.to == b.to && a.type == b.type;
+}
+
+// One made move and the state it changed, as it was before the move.
+struct history_record {
+    move_record move;
+    int captured; // kind taken on `to`; NO_PIECE for none, castling and en passant
+    int castle_rights;
+    int ep_square;
+    int fifty_counter;
+    uint64_t hash_key;
+};
+
+// The four material sums, index by colour.
+struct material_sums {
+    int piece[2];
+    int pawn[2];
+};
+
+// Position globals. Arrays with two entries are indexed by colour (BLACK 0, WHITE 1).
+extern int board_color[64]; // NO_COLOR on an empty square
+extern int board_piece[64]; // NO_PIECE on an empty square
+extern int side_to_move;    // WHITE or BLACK
+extern int king_square[2];
+extern int castle_rights;           // CASTLE_* bits
+extern int rook_start_square[2][2]; // [colour][CASTLE_LONG / CASTLE_SHORT]
+extern int castle_mask[64];         // castle_rights &= mask[from] & mask[to] after each move
+extern int ep_square;               // en-passant target square, -1 none
+extern int piece_counts[2][5];      // [colour][PAWN..QUEEN]; kings are not counted
+extern int piece_material[2];       // knights, bishops, rooks, queens
+extern int pawn_material[2];
+extern int total_material;          // set by its users when they need it
+extern material_sums root_material; // the sums when the current search started
+extern int fifty_counter;           // plies since the last capture or pawn move
+extern uint64_t hash_key;
+extern history_record game_history[MAX_GAME_HISTORY];
+extern int game_history_len;
+extern int search_ply;
+extern int square_distance[64][64]; // king steps between two squares
+
+// Sets the position from FEN text (board, side, castling, en passant; later fields ignored).
+// Fields are separated by white space. Returns 1 when loaded; on text that is no legal chess
+// position prints the error line of the current protocol, keeps the old position, returns 0.
+int load_fen(const char* text);
+
+// Writes "board side castling ep" into out (at least FEN_TEXT_SIZE bytes).
+constexpr int FEN_TEXT_SIZE = 96;
+void write_fen(char* out);
+
+// Recomputes piece_material and pawn_material from piece_counts.
+void update_material_sums();
+
+// Checks every incremental field (kings, counts, sums, key, masks) against the board; 1 when
+// consistent. Asserted in debug builds after set-up, make and unmake.
+int position_is_consistent();
