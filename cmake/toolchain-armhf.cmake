@@ -6,3 +6,6 @@ set(CMAKE_CXX_COMPILER arm-linux-gnueabihf-g++)
 set(CMAKE_LIBRARY_ARCHITECTURE arm-linux-gnueabihf)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -L /usr/arm-linux-gnueabihf)
+# The ABI note about argument passing changed in GCC 7.1 concerns only mixing objects built by
+# old compilers; everything here is built by one compiler.
+add_compile_options(-Wno-psabi)
