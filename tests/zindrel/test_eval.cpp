@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -288,6 +289,43 @@ TEST(EvaluationProperties, IndependentOfHistory) {
             EXPECT_EQ(shared.evaluation.report(), other->evaluation.report());
             EXPECT_EQ(first, other->evaluation.report());
         }
+}
+
+// 64-bit FNV-1a of a text.
+uint64_t fnv1a(std::string const& text) {
+    uint64_t h = 14695981039346656037ULL;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+// Scores and report texts recorded once; single-precision sums without fused operations give
+// the same bits on every target, so these hold on x86-64 and 32-bit ARM alike.
+TEST(EvaluationProperties, SameOnEveryTarget) {
+    struct Case {
+        char const* fen;
+        int score;
+        uint64_t report;
+    };
+    const Case cases[] = {
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 75,
+         0xf8368525404faabdULL},
+        {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 14,
+         0x12b6d85c5de39734ULL},
+        {"r1b2rk1/2q1bppp/p2ppn2/1p6/3BPP2/2N2B2/PPPQ2PP/2KR3R w - - 0 13", 232,
+         0xd1738f924546e312ULL},
+        {"8/5pk1/6p1/3Pp3/4P1P1/5K2/8/8 b - - 0 40", -151, 0x1b5b84a2aea9e4b7ULL},
+        {"rnbqkbnr/pppppppp/8/8/8/8/QPPPPPPP/RNBQKBNR w KQkq - 0 1", 2491, 0x04e34d3c453afa9eULL},
+        {"2b3k1/5ppp/8/8/8/8/5PPP/2B3K1 w - - 0 1", 9, 0x7cda4c845ba19bb5ULL},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.fen);
+        auto e = fresh(c.fen);
+        EXPECT_EQ(e->score, c.score);
+        EXPECT_EQ(fnv1a(e->evaluation.report()), c.report) << e->evaluation.report();
+    }
 }
 
 // Feature values of the evaluation's own rules (White's point of view).
