@@ -471,6 +471,33 @@ TEST(Egt4PiecesQuick, PartialBuilds) {
     }
 }
 
+// The model notices wrong bytes (so that its silence above means something).
+TEST(Egt4PiecesQuick, ModelFindsCorruptBytes) {
+    struct Case {
+        Pos pos;
+        unsigned char bad;
+    };
+    Pos const mate_in_1 = {41, 56, {55, -1}, {white_queen, black_rook}, true}; // Kb6 Qh7, ka8
+    Pos const stalemate = {7, 56, {41, -1}, {white_queen, black_rook}, false}; // Kh1 Qb6, ka8
+    Case const cases[]  = {
+         {mate_in_1, 3},   // too long
+         {mate_in_1, 255}, // left unknown
+         {mate_in_1, 253}, // stored as draw
+         {stalemate, 0},   // mate without check
+         {stalemate, 254}, // illegal
+    };
+    Egt4Pieces& t        = partial_kqkr().table;
+    unsigned char* bytes = partial_kqkr().lent.table();
+    for (Case const& c : cases) {
+        unsigned const k         = key_of(c.pos);
+        unsigned char const good = bytes[k];
+        EXPECT_EQ("", check_key(t, k, partial_passes));
+        bytes[k] = c.bad;
+        EXPECT_NE("", check_key(t, k, partial_passes)) << fen_of(c.pos) << " " << int(c.bad);
+        bytes[k] = good;
+    }
+}
+
 TEST(Egt4PiecesQuick, SaveLoadRoundTrip) {
     Egt4Pieces& t          = partial_kqkr().table;
     unsigned char* memory  = partial_kqkr().lent.table();
