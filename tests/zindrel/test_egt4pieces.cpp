@@ -1,5 +1,4 @@
-// Tests of the four-piece endgame tables: key rules, stored values, symmetry, file form, memory
-// loans, and (label slow) whole builds checked against known mate lengths and their successors.
+// Tests of the four-piece endgame tables, against an independent model of the ending.
 #include <gtest/gtest.h>
 
 #include <algorithm>

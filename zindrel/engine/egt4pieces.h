@@ -1,5 +1,4 @@
-// Egt4Pieces: in-memory table of one four-piece ending (two kings, two pieces) by retrograde
-// analysis.
+// Egt4Pieces: table of one four-piece ending, built in memory by retrograde analysis.
 #pragma once
 
 #include <chrono>
