@@ -60,6 +60,10 @@ void run_rows(bool deep) {
 
 } // namespace
 
-TEST(Perft, ShallowRowsOfTheTable) { run_rows(false); }
+TEST(Perft, ShallowRowsOfTheTable) {
+    run_rows(false);
+}
 
-TEST(Perft, SlowDeepRowsOfTheTable) { run_rows(true); }
+TEST(Perft, SlowDeepRowsOfTheTable) {
+    run_rows(true);
+}
