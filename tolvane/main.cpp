@@ -1,4 +1,7 @@
 // Program entry of tolvane.
-int main() {
-    return 0;
+#include "engine.h"
+
+int main(int argc, char** argv) {
+    parse_command_line(argc, argv);
+    return run_engine();
 }

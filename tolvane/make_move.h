@@ -8,3 +8,7 @@
 int make_move(move_record move);
 // Takes back the top record of game_history. Only after a make_move that returned 1.
 void unmake_move();
+
+// 1 when colour's king stands on its castling start square (e1/e8 in standard chess, its back
+// rank in Fischer random) and its own rook on the castling-rook square of wing.
+int castle_pieces_in_place(int colour, int wing);

@@ -12,6 +12,8 @@
 #include "eval_pieces.h"
 #include "hash_keys.h"
 #include "hash_table.h"
+#include "make_move.h"
+#include "movegen.h"
 
 namespace {
 
@@ -364,6 +366,37 @@ TEST_F(Eval, ColourMirrorScoresTheSame) {
         int score = full_eval();
         if (!load(mirrored)) continue;
         EXPECT_EQ(full_eval(), score) << fen << "  /  " << mirrored;
+    }
+}
+
+// Random games from a few openings: every position on the way scores as its mirror image.
+TEST_F(Eval, ColourMirrorAlongRandomGames) {
+    const char* starts[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+        "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - -",
+        "8/pp3k2/2p1b3/8/3N4/1P3P2/P5K1/8 w - -",
+        "4k3/pp3p2/8/3b4/8/8/PPP5/2B1K3 w - -",
+    };
+    uint32_t seed = 12345;
+    for (const char* start : starts) {
+        std::string fen = start;
+        for (int ply = 0; ply < 40; ++ply) {
+            if (!load(fen)) break;
+            int score = full_eval();
+            if (!load(mirror_fen(fen))) break;
+            EXPECT_EQ(full_eval(), score) << fen;
+            if (!load(fen)) break;
+            move_record moves[MAX_MOVES];
+            int count = generate_moves(moves), made = 0;
+            for (int tries = 0; tries < count && !made; ++tries) {
+                seed = seed * 1103515245u + 12345u;
+                made = make_move(moves[(seed >> 8) % static_cast<uint32_t>(count)]);
+            }
+            if (!made) break;
+            char text[FEN_TEXT_SIZE];
+            write_fen(text);
+            fen = text;
+        }
     }
 }
 

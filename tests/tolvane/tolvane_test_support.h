@@ -1,0 +1,18 @@
+// Helpers shared by the tolvane unit tests.
+#pragma once
+
+#include <string>
+
+#include "board.h"
+
+// Draws the keys once per process and sets the protocol and variant for a test.
+void prepare_engine(bool fischer_random = false);
+
+// Loads fen (fields separated by blanks) and fails the test when it is refused.
+void must_load(const std::string& fen);
+
+// Current position as FEN text.
+std::string current_fen();
+
+// Finds the generated move with the given coordinate text ("e1g1", "e7e8q"); type 0 if none.
+move_record find_move(const std::string& text);

@@ -1,0 +1,4 @@
+// console front end (not built yet: returns to the program entry at once).
+#include "frontends.h"
+
+void console_loop() {}

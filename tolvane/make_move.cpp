@@ -1,0 +1,218 @@
+// Make and unmake on the process-wide position, with the incremental key.
+#include "make_move.h"
+
+#include <cassert>
+
+#include "attacks.h"
+#include "engine_state.h"
+#include "hash_keys.h"
+
+namespace {
+
+const int castle_bits[2][2] = {
+    // long               short
+    {CASTLE_BLACK_LONG, CASTLE_BLACK_SHORT}, // Black
+    {CASTLE_WHITE_LONG, CASTLE_WHITE_SHORT}, // White
+};
+
+int promoted_kind(int type) {
+    switch (type) {
+    case MOVE_PROMOTE_QUEEN:
+        return QUEEN;
+    case MOVE_PROMOTE_ROOK:
+        return ROOK;
+    case MOVE_PROMOTE_BISHOP:
+        return BISHOP;
+    default:
+        return KNIGHT;
+    }
+}
+
+bool is_promotion(int type) {
+    return type >= MOVE_PROMOTE_QUEEN && type <= MOVE_PROMOTE_KNIGHT;
+}
+
+// Board and key changes of one square.
+inline void put_piece(int sq, int colour, int kind) {
+    board_color[sq] = colour;
+    board_piece[sq] = kind;
+    hash_key ^= zobrist_keys.piece[colour][kind][sq];
+}
+inline void take_piece(int sq) {
+    hash_key ^= zobrist_keys.piece[board_color[sq]][board_piece[sq]][sq];
+    board_color[sq] = NO_COLOR;
+    board_piece[sq] = NO_PIECE;
+}
+
+// Castling geometry of a king move to c1/g1/c8/g8: the wing, the rook's start and destination.
+struct castle_plan {
+    int wing;
+    int rook_from;
+    int rook_to;
+};
+castle_plan plan_castle(int colour, int king_to) {
+    int row  = colour == WHITE ? 7 : 0;
+    int wing = square_file(king_to) == 6 ? CASTLE_SHORT : CASTLE_LONG;
+    return {wing, rook_start_square[colour][wing], make_square(wing == CASTLE_SHORT ? 5 : 3, row)};
+}
+
+// Whether the castling from -> to of side_to_move is allowed: the right, king and rook in
+// place, every square the two pass over empty (but for themselves), the king not in check and
+// not passing an attacked square. The destination itself is tested after the move.
+int castle_allowed(int from, int to) {
+    int colour = side_to_move;
+    int row    = colour == WHITE ? 7 : 0;
+    if (to != make_square(6, row) && to != make_square(2, row)) return 0;
+    castle_plan plan = plan_castle(colour, to);
+    if (!(castle_rights & castle_bits[colour][plan.wing])) return 0;
+    if (from != king_square[colour] || !castle_pieces_in_place(colour, plan.wing)) return 0;
+    int lo = from < to ? from : to, hi = from < to ? to : from;
+    for (int sq = lo; sq <= hi; ++sq)
+        if (board_piece[sq] != NO_PIECE && sq != from && sq != plan.rook_from) return 0;
+    lo = plan.rook_from < plan.rook_to ? plan.rook_from : plan.rook_to;
+    hi = plan.rook_from < plan.rook_to ? plan.rook_to : plan.rook_from;
+    for (int sq = lo; sq <= hi; ++sq)
+        if (board_piece[sq] != NO_PIECE && sq != from && sq != plan.rook_from) return 0;
+    if (in_check(colour)) return 0;
+    int step = from < to ? 1 : -1;
+    if (from != to)
+        for (int sq = from + step; sq != to; sq += step)
+            if (square_attacked(sq, colour)) return 0;
+    return 1;
+}
+
+void push_record(move_record move, int captured) {
+    history_record& rec = game_history[game_history_len];
+    rec.move            = move;
+    rec.captured        = captured;
+    rec.castle_rights   = castle_rights;
+    rec.ep_square       = ep_square;
+    rec.fifty_counter   = fifty_counter;
+    rec.hash_key        = hash_key;
+}
+
+// Side, counters and the keys of side, en passant and rights after the board has changed.
+void finish_move(int mover, int old_ep, int old_rights) {
+    side_to_move = 1 - mover;
+    hash_key ^= zobrist_keys.side[mover] ^ zobrist_keys.side[side_to_move];
+    if (old_ep != -1) hash_key ^= zobrist_keys.ep[old_ep];
+    if (ep_square != -1) hash_key ^= zobrist_keys.ep[ep_square];
+    if (old_rights != castle_rights)
+        hash_key ^= zobrist_keys.castle[old_rights] ^ zobrist_keys.castle[castle_rights];
+    ++search_ply;
+    ++game_history_len;
+}
+
+} // namespace
+
+int castle_pieces_in_place(int colour, int wing) {
+    int row  = colour == WHITE ? 7 : 0;
+    int king = king_square[colour], rook = rook_start_square[colour][wing];
+    if (square_row(king) != row || board_piece[king] != KING || board_color[king] != colour)
+        return 0;
+    if (rook < 0 || rook > 63 || board_piece[rook] != ROOK || board_color[rook] != colour) return 0;
+    if (is_fischer_random())
+        return square_row(rook) == row && (wing == CASTLE_SHORT ? rook > king : rook < king);
+    return king == make_square(4, row) && rook == make_square(wing == CASTLE_SHORT ? 7 : 0, row);
+}
+
+int make_move(move_record move) {
+    if (game_history_len >= MAX_GAME_HISTORY) return 0;
+    int mover = side_to_move, other = 1 - mover;
+    int from = move.from, to = move.to, type = move.type;
+    int old_ep = ep_square, old_rights = castle_rights;
+
+    if (type == MOVE_CASTLE) {
+        if (!castle_allowed(from, to)) return 0;
+        push_record(move, NO_PIECE);
+        castle_plan plan = plan_castle(mover, to);
+        take_piece(from);
+        take_piece(plan.rook_from);
+        put_piece(to, mover, KING);
+        put_piece(plan.rook_to, mover, ROOK);
+        king_square[mover] = to;
+        castle_rights &= ~(castle_bits[mover][CASTLE_LONG] | castle_bits[mover][CASTLE_SHORT]);
+        ep_square = -1;
+        ++fifty_counter;
+    } else {
+        int kind     = board_piece[from];
+        int captured = board_piece[to];
+        push_record(move, captured);
+        take_piece(from);
+        if (captured != NO_PIECE) {
+            take_piece(to);
+            --piece_counts[other][captured];
+        }
+        if (type == MOVE_EN_PASSANT) {
+            int victim = mover == WHITE ? to + 8 : to - 8;
+            take_piece(victim);
+            --piece_counts[other][PAWN];
+        }
+        int placed = kind;
+        if (is_promotion(type)) {
+            placed = promoted_kind(type);
+            --piece_counts[mover][PAWN];
+            ++piece_counts[mover][placed];
+        }
+        put_piece(to, mover, placed);
+        if (kind == KING) king_square[mover] = to;
+        castle_rights &= castle_mask[from] & castle_mask[to];
+        if (type == MOVE_DOUBLE_STEP)
+            ep_square = mover == WHITE ? to + 8 : to - 8;
+        else
+            ep_square = -1;
+        if (kind == PAWN || captured != NO_PIECE)
+            fifty_counter = 0;
+        else
+            ++fifty_counter;
+    }
+    finish_move(mover, old_ep, old_rights);
+    if (in_check(mover)) {
+        unmake_move();
+        return 0;
+    }
+    update_material_sums();
+    assert(position_is_consistent());
+    return 1;
+}
+
+void unmake_move() {
+    const history_record& rec = game_history[--game_history_len];
+    --search_ply;
+    int mover = 1 - side_to_move, other = side_to_move;
+    side_to_move  = mover;
+    castle_rights = rec.castle_rights;
+    ep_square     = rec.ep_square;
+    fifty_counter = rec.fifty_counter;
+    int from = rec.move.from, to = rec.move.to, type = rec.move.type;
+
+    if (type == MOVE_CASTLE) {
+        castle_plan plan = plan_castle(mover, to);
+        take_piece(plan.rook_to);
+        take_piece(to);
+        put_piece(from, mover, KING);
+        put_piece(plan.rook_from, mover, ROOK);
+        king_square[mover] = from;
+    } else {
+        int kind = board_piece[to];
+        take_piece(to);
+        if (is_promotion(type)) {
+            --piece_counts[mover][kind];
+            ++piece_counts[mover][PAWN];
+            kind = PAWN;
+        }
+        put_piece(from, mover, kind);
+        if (kind == KING) king_square[mover] = from;
+        if (rec.captured != NO_PIECE) {
+            put_piece(to, other, rec.captured);
+            ++piece_counts[other][rec.captured];
+        }
+        if (type == MOVE_EN_PASSANT) {
+            put_piece(mover == WHITE ? to + 8 : to - 8, other, PAWN);
+            ++piece_counts[other][PAWN];
+        }
+    }
+    hash_key = rec.hash_key;
+    update_material_sums();
+    assert(position_is_consistent());
+}

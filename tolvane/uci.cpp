@@ -1,0 +1,4 @@
+// uci front end (not built yet: returns to the program entry at once).
+#include "frontends.h"
+
+void uci_loop() {}
