@@ -143,7 +143,13 @@ TEST_F(Eval, WorkedTermValues) {
         // Rook on e1 behind the passed e5 pawn counts through the knight on e3.
         {"4k3/8/8/4P3/8/4N3/8/4RK2 w - -", PAWN_EG, "e5", 12 + 20 - 20 + 42 + 20 + 18 + 70},
         {"4k3/8/8/4P3/8/4N3/8/4RK2 w - -", PAWN_MG, "e5", 12 - 10 - 10 + 18 + 10},
-        // A pawn blocked by an enemy pawn is neither passed nor candidate: backward only.
+        // A pawn blocked by an enemy pawn is never passed or candidate; here it is backward.
+        {"4k3/8/8/8/2PpP3/3P4/8/4K3 w - -", PAWN_MG, "d3", 4 - 10},
+        {"4k3/8/8/8/2PpP3/3P4/8/4K3 w - -", PAWN_EG, "d3", 4 + 20 - 10},
+        // On rank 2 with neighbours on rank 4 and a pawn two squares ahead: backward.
+        {"4k3/8/8/8/2PpP3/8/3P4/4K3 w - -", PAWN_MG, "d2", -5 - 10},
+        {"4k3/8/8/8/2PpP3/8/3P4/4K3 w - -", PAWN_EG, "d2", -5 + 20 - 10},
+        // The same neighbours with d4 free: not backward.
         {"4k3/8/8/3p4/2P1P3/3P4/8/4K3 w - -", PAWN_MG, "d3", 4},
         // Candidates on the rook files: the a-pawn on h4 (h6) is no neighbour of h4 (a4).
         {"4k3/8/8/6p1/p6P/6P1/8/4K3 w - -", PAWN_MG, "h4", 2 + 10},
