@@ -106,7 +106,7 @@ TEST(Decode, WrongLengthOrDamageFails) {
     EXPECT_FALSE(ok);
     // End marker early: the stream of a shorter block under the right block's header.
     bytes early = lzma86_encode(bytes(data.begin(), data.begin() + 1000), false, true);
-    for (int i = 0; i < 8; i++) early[6 + i] = (uint8_t)(data.size() >> (8 * i));
+    for (int i = 0; i < 8; i++) early[6 + i] = (uint8_t)((uint64_t)data.size() >> (8 * i));
     decode(4, early, data.size(), &ok);
     EXPECT_FALSE(ok);
     for (int scheme : {0, 5, 6, 8, 10}) {
