@@ -262,8 +262,8 @@ int wdl_core(position p, int hard, unsigned* value) {
     uint32_t index;
     if (!endgame_index(id, p, &index)) return 1;
     gtb_stats& s = gtb_counters;
-    (hard ? s.wdl_hard_probes : s.wdl_soft_probes)++;
     pthread_mutex_lock(&probe_lock);
+    (hard ? s.wdl_hard_probes : s.wdl_soft_probes)++;
     unsigned v;
     int ok = 1;
     if (gtb_wdl_cache_find(id, p.stm, index, &v)) {
@@ -285,11 +285,9 @@ int wdl_core(position p, int hard, unsigned* value) {
             ok       = 0;
         }
     }
+    if (!ok) (hard ? s.wdl_hard_unanswered : s.wdl_soft_unanswered)++;
     pthread_mutex_unlock(&probe_lock);
-    if (!ok) {
-        (hard ? s.wdl_hard_unanswered : s.wdl_soft_unanswered)++;
-        return 0;
-    }
+    if (!ok) return 0;
     static const unsigned swap_map[4] = {0, 2, 1, 3};
     *value                            = swapped ? swap_map[v & 3] : v;
     return 1;

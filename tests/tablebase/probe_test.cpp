@@ -344,12 +344,46 @@ TEST(Probe, CacheSizesAndReplacement) {
         EXPECT_EQ(s.dtm_hits, blocks == 1 ? 0u : 4u);
         EXPECT_GT(s.bytes_read, 0u);
     }
+    // Two blocks, three in use: the least recently used one goes.
+    probe_position c = kqk_position("h8", "a1", "d4", 0); // second block of White to move
+    gtb_cache_restart(2 * 32768, 0);
+    for (const probe_position* p : {&a, &b, &a, &c, &a}) ASSERT_EQ(probe(*p, DTM_HARD).ok, 1);
+    gtb_stats s2;
+    gtb_stats_read(&s2);
+    EXPECT_EQ(s2.blocks_loaded, 3u);
+    EXPECT_EQ(s2.dtm_hits, 2u);
     gtb_stop();
     gtb_start(0, 0, tb.list); // plain files: no DTM block below 32768 bytes
     gtb_cache_restart(100000, 96);
     gtb_stats s;
     gtb_stats_read(&s);
     EXPECT_EQ(s.dtm_cache_bytes, 0u);
+}
+
+// Without caches: plain files are read byte by byte, compressed files cannot answer and their
+// endgame becomes unavailable until a restart.
+TEST(Probe, NoCaches) {
+    ref_position p{{sq("b6"), sq("h7")}, {sq("a8")}};
+    answer want = expected("kqk", p, 0, false);
+    {
+        prober tb(three_men_dir(0), 0);
+        gtb_cache_stop();
+        EXPECT_EQ(gtb_cache_enabled(), 0);
+        probe_position q = from_ref("kqk", p, 0);
+        EXPECT_EQ(probe(q, DTM_HARD), want);
+        EXPECT_EQ(probe(q, DTM_SOFT).ok, 0);
+        EXPECT_EQ(probe(q, WDL_HARD), expected("kqk", p, 0, true));
+        EXPECT_EQ(probe(q, WDL_SOFT).ok, 0);
+    }
+    prober tb(three_men_dir(4), 4);
+    gtb_cache_stop();
+    probe_position q = from_ref("kqk", p, 0);
+    EXPECT_EQ(probe(q, DTM_SOFT).ok, 0);
+    EXPECT_EQ(probe(q, DTM_HARD).ok, 0);
+    gtb_cache_start(1 << 20, 96);
+    EXPECT_EQ(probe(q, DTM_HARD).ok, 0) << "unavailable until a restart";
+    gtb_restart(0, 4, tb.list);
+    EXPECT_EQ(probe(q, DTM_HARD), want);
 }
 
 // Stored bytes 0..255 through a plain file of kqk: every byte decodes as the test's table
