@@ -1,0 +1,91 @@
+// BoardPosition: the piece placement (per-code sets, union sets, board array) and side to move.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "bitboard.h"
+#include "move.h"
+
+class BoardPosition {
+  public:
+    BoardPosition();
+
+    // Empties the per-code sets and the board array; White to move. Union sets follow at the
+    // next compute_pieces().
+    void clear();
+    // Add or remove one piece in its set and the board array; union sets untouched.
+    void set_piece_on(Square const& s, int code) {
+        m_piece[code].set_square(s);
+        m_board[s.id()] = code;
+    }
+    void remove_piece_from(Square const& s, int code) {
+        m_piece[code].reset_square(s);
+        m_board[s.id()] = 0;
+    }
+    void compute_pieces();
+
+    // Apply or undo a move on the placement and pass the turn.
+    void make_move(Move const& m);
+    void unmake_move(Move const& m);
+
+    int stm() const { return m_stm; }
+    bool white_to_move() const { return m_stm == 1; }
+    bool black_to_move() const { return m_stm == 0; }
+    void set_white_to_move() { m_stm = 1; }
+    void set_black_to_move() { m_stm = 0; }
+    void switch_color_to_move() { m_stm ^= 1; }
+
+    BitBoard const& white_pieces() const { return m_white; }
+    BitBoard const& black_pieces() const { return m_black; }
+    BitBoard const& pieces() const { return m_all; }
+    BitBoard const& piece(int code) const { return m_piece[code]; }
+    BitBoard const& white_pawn() const { return m_piece[1]; }
+    BitBoard const& white_knight() const { return m_piece[2]; }
+    BitBoard const& white_bishop() const { return m_piece[3]; }
+    BitBoard const& white_rook() const { return m_piece[4]; }
+    BitBoard const& white_queen() const { return m_piece[5]; }
+    BitBoard const& white_king() const { return m_piece[6]; }
+    BitBoard const& black_pawn() const { return m_piece[9]; }
+    BitBoard const& black_knight() const { return m_piece[10]; }
+    BitBoard const& black_bishop() const { return m_piece[11]; }
+    BitBoard const& black_rook() const { return m_piece[12]; }
+    BitBoard const& black_queen() const { return m_piece[13]; }
+    BitBoard const& black_king() const { return m_piece[14]; }
+    int const& operator[](int const& s) const { return m_board[s]; }
+
+    // Vertical mirror with colours exchanged and side to move flipped.
+    void flip();
+    // Left-right mirror; side to move kept.
+    void flop();
+
+    // Placement and side from FEN text. Throws std::logic_error for an unknown character or a
+    // placement that does not describe eight ranks of eight squares.
+    void fen(std::string const& text);
+
+    // Equal side to move and per-code sets.
+    bool operator==(BoardPosition const& o) const;
+    bool operator!=(BoardPosition const& o) const { return !(*this == o); }
+    // Not exactly one king a side, or two per-code sets sharing a square.
+    bool corrupt(unsigned long long unused = 0) const;
+    // Board array and per-code sets agree.
+    bool consistent() const;
+    std::string dump() const;
+
+  private:
+    void take(Square s, int code) { remove_piece_from(s, code); }
+    void put(Square s, int code) { set_piece_on(s, code); }
+
+    BitBoard m_white;
+    BitBoard m_black;
+    BitBoard m_all;
+    std::array<BitBoard, 15> m_piece;
+    std::array<int, 64> m_board;
+    int m_stm;
+};
+
+// The FEN text split at white space: placement, side, castling, en passant, half-move count,
+// move number (missing words empty; the numbers default to "0" and "1", and a word that is not a
+// number becomes the default).
+std::vector<std::string> split_fen(std::string const& text);
