@@ -206,14 +206,17 @@ bool BoardPosition::corrupt(unsigned long long) const {
 }
 
 bool BoardPosition::consistent() const {
-    for (int s = 0; s < 64; ++s) {
-        int code = m_board[s];
-        if (code < 0 || code > 14) return false;
-        for (int c = 0; c < 15; ++c)
-            if (static_cast<bool>(m_piece[c] & Square::bb[s]) != (code != 0 && c == code))
-                return false;
+    int members = 0;
+    for (int c = 0; c < 15; ++c) {
+        unsigned long long w = BitBoard::to_ull(m_piece[c]);
+        while (w) {
+            if (c == 0 || m_board[BitBoard::get_reset_square(w).id()] != c) return false;
+            ++members;
+        }
     }
-    return true;
+    int occupied = 0;
+    for (int code : m_board) occupied += code != 0;
+    return occupied == members;
 }
 
 std::string BoardPosition::dump() const {

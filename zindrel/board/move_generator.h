@@ -1,0 +1,78 @@
+// MoveGenerator: fully legal moves with gives-check flags, captures first.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "chess_position.h"
+#include "move.h"
+#include "tables.h"
+
+// Target squares per from-square; only the entries of the side to move's pieces are written.
+using movetable = std::array<uint64_t, 64>;
+
+class MoveGenerator {
+  public:
+    explicit MoveGenerator(Tables const& tables);
+    MoveGenerator(MoveGenerator const& o);
+    MoveGenerator& operator=(MoveGenerator const&) = delete;
+
+    // Attack and push sets of the side's pieces (side 1 White, 0 Black).
+    template <int side> void generate_movetable(ChessPosition const& p, movetable& t);
+    // Clears all entries, then fills those of the side to move.
+    void create_movetable(ChessPosition const& p, movetable& t);
+    // All legal moves: captures by captured value, then quiet moves, castling last.
+    void serialize_moves(ChessPosition const& p, movetable const& t, MoveList& list);
+    // Legal captures, en-passant captures and promotions.
+    void serialize_captures(ChessPosition const& p, movetable const& t, MoveList& list);
+    void generate_moves(ChessPosition const& p, MoveList& list);
+    // Takes a move out of the table so that a later serialize step skips it.
+    void remove(Move const& m, movetable& t) const;
+
+    // Sets the ordering class to xnormal_move and the check bit from the move's effect. Valid
+    // only inside a serialize step (it reads the working sets).
+    template <int side> void set_checkstatus(ChessPosition const& p, Move& m) const;
+    bool is_legal(ChessPosition const& p, Move const& m) const;
+    bool is_legal_pawnmove(ChessPosition const& p, Move const& m) const;
+    template <int side> bool is_legal_kingmove(ChessPosition const& p, Move const& m) const;
+    template <int side>
+    void generate_captures(ChessPosition const& p, movetable const& t, MoveList& list);
+    template <int side>
+    void generate_quiet_moves(ChessPosition const& p, movetable const& t, MoveList& list);
+
+  private:
+    template <int side> void prepare(ChessPosition const& p);
+    template <int side>
+    void serialize(ChessPosition const& p, movetable const& t, MoveList& list, bool quiet);
+    // Check bit, legality test and append.
+    template <int side, class Legal>
+    void add(ChessPosition const& p, MoveList& list, Move m, Legal legal) {
+        set_checkstatus<side>(p, m);
+        if (legal(m)) list[m_count++] = m;
+    }
+    // No piece but the lifted ones stands strictly between the own king and a.
+    bool open(Square a, BitBoard const& lifted) const {
+        return !((m_occupancy & ~lifted) & m_connections->line_segment(m_king_square, a));
+    }
+
+    Connections const* m_connections;
+    Attacks const* m_attacks;
+    int m_count;
+    BitBoard m_occupancy;
+    BitBoard m_pinned;
+    BitBoard m_discovering;
+    BitBoard m_own;
+    BitBoard m_enemy;
+    BitBoard m_capturable;
+    BitBoard m_own_king;
+    BitBoard m_enemy_king;
+    BitBoard m_rook_checks;
+    BitBoard m_bishop_checks;
+    BitBoard m_knight_checks;
+    mutable BitBoard m_pawn_checks;
+    Square m_king_square;
+    Square m_enemy_king_square;
+    // Enemy pieces attacking the own king's square with sliders looking through all pieces.
+    std::array<Square, 32> m_xray;
+    int m_xray_count;
+};
