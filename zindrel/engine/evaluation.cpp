@@ -1,0 +1,427 @@
+// The evaluation driver, its feature steps and the report.
+#include "evaluation.h"
+
+#include <cassert>
+#include <cmath>
+#include <iomanip>
+#include <sstream>
+
+#include "chess_position.h"
+#include "endgame_recognisers.h"
+#include "masks.h"
+#include "tables.h"
+
+namespace {
+
+// 1 when the condition holds, else 0, as a feature value.
+float flag(bool b) {
+    return b ? 1.0f : 0.0f;
+}
+
+// Square constants used by the feature rules.
+constexpr int c2 = 10, d2 = 11, e2 = 12, c3 = 18, d3 = 19, e3 = 20;
+constexpr int c6 = 42, d6 = 43, e6 = 44, c7 = 50, d7 = 51, e7 = 52;
+
+bool has(BitBoard const& set, int square) {
+    return static_cast<bool>(set & Square(square).bitboard());
+}
+
+} // namespace
+
+Evaluation::Evaluation(ChessPosition const& position, Tables& tables)
+    : m_position(position), m_pawn_hash(), m_material(), m_pst(), m_mobility(tables.attacks),
+      m_distance(), m_pawn_record(), m_pawnless(), m_weight(),
+      m_features(m_weight.mg().size(), 0.0f), m_log_on(false), m_log(), m_total_evals(0),
+      m_missed_pht_reads(0), m_passed{}, m_stop{}, m_front{}, m_behind{}, m_weak{}, m_open{},
+      m_phase(1.0f), m_endgame(0.0f), m_passed_score{}, m_shield{}, m_total(0.0f) {
+    // Pawn key 0 is also the key of an empty pawn-table slot, so the structure without pawns is
+    // kept here and never read from the table.
+    m_pawnless.set_pawns(BitBoard(), BitBoard());
+    take_pawn_record(m_pawnless);
+    init();
+}
+
+Evaluation::~Evaluation() {
+    if (m_log.is_open()) m_log.close();
+}
+
+void Evaluation::init() {
+    m_pst.init(m_position);
+}
+
+// A failed open or close leaves the stream's fail state set.
+void Evaluation::set_log(bool on) {
+    m_log_on = on;
+    if (on) {
+        m_log.open("eval_log.log", std::ios::out | std::ios::trunc);
+        if (m_log.is_open()) m_log.clear();
+    } else {
+        m_log.close();
+    }
+}
+
+std::string Evaluation::fen() const {
+    return m_position.fen();
+}
+
+// All features, the tapered weighted sum, the draw divisor, then the special endings. Assumes
+// one king of each colour.
+int Evaluation::static_eval() {
+    assert(m_position.white_king().popcount() == 1 && m_position.black_king().popcount() == 1);
+    ++m_total_evals;
+    m_total = 0.0f;
+    compute_phase();
+    compute_material();
+    compute_mobility();
+    compute_space();
+    compute_pst();
+    compute_pawn_eval();
+    compute_development();
+    compute_king_safety();
+    compute_king_activity();
+    compute_pinned_pieces();
+    compute_opposite_colored_bishops();
+    m_features[f_stm] = static_cast<float>(2 * m_position.stm() - 1);
+
+    std::vector<float> const& mg = m_weight.mg();
+    std::vector<float> const& eg = m_weight.eg();
+    float total                  = 0.0f;
+    for (int i = 0; i < feature_count; ++i)
+        total += m_features[i] * eg[i] * m_endgame + m_features[i] * mg[i] * m_phase;
+    m_total = roundf(static_cast<float>(total / (m_features[f_opposite_colored_bishops] + 1.0)));
+
+    int r = 0;
+    if (recognise(r)) {
+        m_total = static_cast<float>(r);
+        return r * (2 * m_position.stm() - 1);
+    }
+    return static_cast<int>(m_total * m_features[f_stm]);
+}
+
+// Middle-game fraction from the pieces on the board (1 at the start; above 1 with promotions).
+int Evaluation::compute_phase() {
+    int const nobelmen = m_position.nobelmen();
+    m_phase            = static_cast<float>(nobelmen) / 6200.0f;
+    m_endgame          = 1.0f - m_phase;
+    return nobelmen;
+}
+
+void Evaluation::compute_material() {
+    m_features[f_material] = static_cast<float>(m_material.get_eval(m_position.materialindex()));
+}
+
+void Evaluation::compute_space() {
+    m_features[f_space] = 0.0f;
+}
+
+// Mobility sums, trapped rooks, undefended and hanging pieces, safe queen checks.
+void Evaluation::compute_mobility() {
+    ChessPosition const& p = m_position;
+    m_mobility.compute(p);
+    m_features[f_mobility]        = static_cast<float>(m_mobility.safe_mobility());
+    m_features[f_knight_mobility] = static_cast<float>(m_mobility.safe_knight_mobility());
+    m_features[f_bishop_mobility] = static_cast<float>(m_mobility.safe_bishop_mobility());
+    m_features[f_rook_mobility]   = static_cast<float>(m_mobility.safe_rook_mobility());
+    m_features[f_queen_mobility]  = static_cast<float>(m_mobility.safe_queen_mobility());
+    m_features[f_locked_up_rook]  = flag((p.black_rook() & g8h8h7) && (p.black_king() & f8g8)) +
+                                   flag((p.black_rook() & a8b8c8a7) && (p.black_king() & b8c8d8)) -
+                                   flag((p.white_rook() & g1h1h2) && (p.white_king() & f1g1)) -
+                                   flag((p.white_rook() & a1b1c1a2) && (p.white_king() & b1c1d1));
+    m_features[f_undefended_pieces]    = static_cast<float>(m_mobility.undefended_pieces(p));
+    m_features[f_own_hanging_material] = static_cast<float>(m_mobility.hanging_pieces(p));
+    m_features[f_safe_queencheck]      = static_cast<float>(m_mobility.safe_queen_checks());
+}
+
+// Piece-square sums per kind, blended by the phase.
+void Evaluation::compute_pst() {
+    for (int kind = 1; kind <= 6; ++kind) {
+        float const mg                    = m_pst.mg_sum(kind) + m_pst.mg_sum(kind + 8);
+        float const eg                    = m_pst.eg_sum(kind) + m_pst.eg_sum(kind + 8);
+        m_features[f_pst_pawn + kind - 1] = mg * m_phase + eg * m_endgame;
+    }
+}
+
+void Evaluation::take_pawn_record(PHTrecord const& r) {
+    m_pawn_record                = r;
+    m_passed                     = r.passed;
+    m_stop                       = r.stop;
+    m_front                      = r.front;
+    m_behind                     = r.behind;
+    m_weak                       = r.weak;
+    m_open                       = r.open;
+    m_passed_score               = r.passed_score;
+    m_features[f_rookpawn]       = static_cast<float>(r.rook_pawns);
+    m_features[f_doubled_pawns]  = static_cast<float>(r.doubled);
+    m_features[f_weak_pawns]     = static_cast<float>(r.weak_count);
+    m_features[f_isolated_pawns] = static_cast<float>(r.isolated);
+    m_features[f_pawn_islands]   = static_cast<float>(r.islands);
+}
+
+// Pawn record (current, from the table or computed), then the blocked pawns, bad bishops and
+// the passed-pawn values that depend on pieces and kings.
+void Evaluation::compute_pawn_eval() {
+    ChessPosition const& p = m_position;
+    uint64_t const key     = p.get_pawnhash();
+    if (key != m_pawn_record.key) {
+        if (key == 0) {
+            take_pawn_record(m_pawnless);
+        } else {
+            if (!m_pawn_hash.read(key)) {
+                ++m_missed_pht_reads;
+                PHTrecord r;
+                r.key = key;
+                r.set_pawns(p.white_pawn(), p.black_pawn());
+                m_pawn_hash.set_current(r);
+                m_pawn_hash.write();
+            }
+            take_pawn_record(m_pawn_hash.get_current());
+        }
+    }
+
+    BitBoard const& occupied    = p.pieces();
+    m_features[f_blocked_pawns] = static_cast<float>((p.black_pawn() & (occupied << 8)).popcount() -
+                                                     (p.white_pawn() & (occupied >> 8)).popcount());
+
+    // Own pawns on the squares of the colour of a single bishop.
+    auto bad = [](BitBoard const& bishops, BitBoard const& pawns) {
+        if (bishops.popcount() != 1) return 0;
+        return (pawns & ((bishops & white_squares) ? white_squares : black_squares)).popcount();
+    };
+    m_features[f_bad_bishop] = static_cast<float>(bad(p.black_bishop(), p.black_pawn()) -
+                                                  bad(p.white_bishop(), p.white_pawn()));
+
+    m_features[f_passed_pawns] = static_cast<float>(passed_pawn_value(0) - passed_pawn_value(1));
+}
+
+// Base passed score less the enemy king's closeness, blocked or contested stop squares; plus
+// unstoppable passers against a bare king, and rooks behind passers. Never below 0.
+int Evaluation::passed_pawn_value(int colour) const {
+    int v = m_passed_score[colour];
+    if (v == 0) return 0;
+    ChessPosition const& p  = m_position;
+    bool const white        = colour == 0;
+    Square const enemy_king = (white ? p.black_king() : p.white_king()).get_first_square();
+    BitBoard const& passed  = m_passed[colour];
+    BitBoard const& stop    = m_stop[colour];
+
+    static constexpr int king_penalty[5] = {150, 150, 75, 35, 15};
+    int const d                          = m_distance(enemy_king, passed);
+    if (d <= 4) v -= king_penalty[d];
+
+    BitBoard const enemy       = white ? p.black_pieces() : p.white_pieces();
+    BitBoard const enemy_rooks = white ? p.black_rook() : p.white_rook();
+    BitBoard const own_rooks   = white ? p.white_rook() : p.black_rook();
+    v -= 50 * (stop & enemy & ~enemy_rooks).popcount();
+    BitBoard const& own_attacks   = white ? m_mobility.white_attacks() : m_mobility.black_attacks();
+    BitBoard const& enemy_attacks = white ? m_mobility.black_attacks() : m_mobility.white_attacks();
+    v -= 50 * (stop & enemy_attacks & ~own_attacks).popcount();
+
+    BitBoard const enemy_pieces =
+        white ? p.black_knight() | p.black_bishop() | p.black_rook() | p.black_queen()
+              : p.white_knight() | p.white_bishop() | p.white_rook() | p.white_queen();
+    if (!enemy_pieces) {
+        // bonus by rank counted from the own side, 3..7
+        static constexpr int unstoppable[8] = {0, 0, 0, 50, 100, 200, 300, 400};
+        BitBoard rest                       = passed;
+        while (rest) {
+            Square const s = rest.get_reset_square().get_unique_square();
+            int const rank = white ? s.rank_number() + 1 : 8 - s.rank_number();
+            if (rank < 3 || rank > 7) continue;
+            Square const queening(s.file_number() + (white ? 56 : 0));
+            if (m_distance(enemy_king, queening) > 8 - rank) v += unstoppable[rank];
+        }
+    }
+    BitBoard const& behind = m_behind[colour];
+    if (own_rooks & behind) v += 50;
+    if (enemy_rooks & behind) v -= 50;
+    return v < 0 ? 0 : v;
+}
+
+// Minor pieces at home, rooks on files without own pawns, centre pawns blocked at home.
+void Evaluation::compute_development() {
+    ChessPosition const& p = m_position;
+    BitBoard const& occ    = p.pieces();
+    int dev                = -20 * ((p.white_knight() | p.white_bishop()) & rank1).popcount() +
+              20 * ((p.black_knight() | p.black_bishop()) & rank8).popcount();
+    dev +=
+        20 * (p.white_rook() & m_open[0]).popcount() - 20 * (p.black_rook() & m_open[1]).popcount();
+    BitBoard const& wp = p.white_pawn();
+    BitBoard const& bp = p.black_pawn();
+    if (has(wp, c2) && has(occ, c3)) dev -= 10;
+    if (has(wp, d2) && has(occ, d3)) dev -= 20;
+    if (has(wp, e2) && has(occ, e3)) dev -= 20;
+    if (has(bp, c7) && has(occ, c6)) dev += 10;
+    if (has(bp, d7) && has(occ, d6)) dev += 20;
+    if (has(bp, e7) && has(occ, e6)) dev += 20;
+    m_features[f_development] = static_cast<float>(dev);
+}
+
+// Pawn shields, king attack, castling rights, pawn storms, open files near the kings, and
+// pieces in contact with or attacking the enemy king's zones.
+void Evaluation::compute_king_safety() {
+    ChessPosition const& p = m_position;
+    Mobility const& m      = m_mobility;
+    BitBoard const& wbox   = m.white_king_neighbourhood();
+    BitBoard const& bbox   = m.black_king_neighbourhood();
+    BitBoard const& wbf    = m.white_king_battlefield();
+    BitBoard const& bbf    = m.black_king_battlefield();
+    BitBoard const& wp     = p.white_pawn();
+    BitBoard const& bp     = p.black_pawn();
+
+    int const wfile = p.white_king().get_first_square().file_number();
+    int const bfile = p.black_king().get_first_square().file_number();
+    m_shield[0]     = (wp & (a_file << wfile)) ? (wp & (wbox | (wbox << 8))).popcount() : 0;
+    m_shield[1]     = (bp & (a_file << bfile)) ? (bp & (bbox | (bbox >> 8))).popcount() : 0;
+    m_features[f_pawn_shield] = static_cast<float>(10 * (m_shield[0] - m_shield[1]));
+
+    m_features[f_king_attack] = static_cast<float>(m.king_safety() / 256.0);
+    int const rights          = p.castlingrights();
+    m_features[f_castling_rights] =
+        static_cast<float>(20 * (((rights & 0xFF) != 0) - (rights > 255)));
+    m_features[f_pawn_storm] =
+        static_cast<float>(5 * ((wp & bbf).popcount() - (bp & wbf).popcount()));
+    m_features[f_open_files_on_king] =
+        static_cast<float>(15 * ((bbox & m_open[0]).popcount() - (wbox & m_open[1]).popcount()));
+
+    BitBoard const white_kinds[4]  = {p.white_knight(), p.white_bishop(), p.white_rook(),
+                                      p.white_queen()};
+    BitBoard const black_kinds[4]  = {p.black_knight(), p.black_bishop(), p.black_rook(),
+                                      p.black_queen()};
+    BitBoard const white_attack[4] = {
+        m.white_knight_battlefield_attack(), m.white_bishop_battlefield_attack(),
+        m.white_rook_battlefield_attack(), m.white_queen_battlefield_attack()};
+    BitBoard const black_attack[4] = {
+        m.black_knight_battlefield_attack(), m.black_bishop_battlefield_attack(),
+        m.black_rook_battlefield_attack(), m.black_queen_battlefield_attack()};
+    for (int k = 0; k < 4; ++k) {
+        m_features[f_knight_king_contact + k] = flag(static_cast<bool>(white_kinds[k] & bbox)) -
+                                                flag(static_cast<bool>(black_kinds[k] & wbox));
+        m_features[f_knight_battlefield_contact + k] =
+            flag(static_cast<bool>(white_kinds[k] & bbf)) -
+            flag(static_cast<bool>(black_kinds[k] & wbf));
+        m_features[f_knight_battlefield_attack + k] =
+            static_cast<float>(white_attack[k].popcount() - black_attack[k].popcount());
+    }
+}
+
+// Kings near the enemy's weak pawns and in front of their own passers; without pawns, kings in
+// the centre and away from the edge. Counts only in the endgame fraction.
+void Evaluation::compute_king_activity() {
+    ChessPosition const& p = m_position;
+    Square const wk        = p.white_king().get_first_square();
+    Square const bk        = p.black_king().get_first_square();
+    int aw, ab;
+    if (p.white_pawn() | p.black_pawn()) {
+        aw = -2 * m_distance(wk, m_weak[1]) - 3 * m_distance(wk, m_front[0]);
+        ab = -2 * m_distance(bk, m_weak[0]) - 3 * m_distance(bk, m_front[1]);
+    } else {
+        auto central = [](BitBoard const& king) {
+            return static_cast<int>(static_cast<bool>(king & centre)) +
+                   static_cast<bool>(king & bigcentre) - static_cast<bool>(king & border);
+        };
+        aw = central(p.white_king());
+        ab = central(p.black_king());
+    }
+    m_features[f_king_activity] = static_cast<float>(aw - ab) * m_endgame;
+}
+
+void Evaluation::compute_pinned_pieces() {
+    ChessPosition const& p      = m_position;
+    BitBoard const& pinned      = p.pinned_pieces();
+    m_features[f_pinned_pieces] = static_cast<float>((pinned & p.black_pieces()).popcount() -
+                                                     (pinned & p.white_pieces()).popcount());
+}
+
+// One bishop each, on squares of different colours; the rest of the material does not matter.
+void Evaluation::compute_opposite_colored_bishops() {
+    ChessPosition const& p = m_position;
+    BitBoard const bishops = p.white_bishop() | p.black_bishop();
+    m_features[f_opposite_colored_bishops] =
+        flag(bishops.popcount() == 2 && p.white_bishop().popcount() == 1 &&
+             (bishops & white_squares) != bishops && (bishops & black_squares) != bishops);
+}
+
+// The recogniser for the exact material signature, if there is one.
+bool Evaluation::recognise(int& result) const {
+    uint64_t const sig = m_position.materialindex().index();
+    uint64_t const w   = sig >> 32;
+    uint64_t const b   = sig & 0xFFFFFFFFULL;
+    auto lone = [&](uint64_t strong) { return (w == strong && b == 0) || (w == 0 && b == strong); };
+    auto against = [&](uint64_t strong, uint64_t weak) {
+        return (w == strong && b == weak) || (w == weak && b == strong);
+    };
+    if (lone(0x20))
+        result = KNNK();
+    else if (lone(0x110))
+        result = KBNK();
+    else if (lone(0x200))
+        result = KBBK();
+    else if (lone(0x1000))
+        result = KRK();
+    else if (lone(0x10000))
+        result = KQK();
+    else if (lone(0x1))
+        result = KPK();
+    else if (lone(0x101))
+        result = KBPK();
+    else if (against(0x1001, 0x1000))
+        result = KRPKR();
+    else if (against(0x10000, 0x1000))
+        result = KQKR();
+    else
+        return false;
+    return true;
+}
+
+int Evaluation::KQK() const {
+    return endgame::KQK(m_position, m_distance, m_total);
+}
+int Evaluation::KRK() const {
+    return endgame::KRK(m_position, m_distance, m_total);
+}
+int Evaluation::KNNK() const {
+    return endgame::KNNK(m_position);
+}
+int Evaluation::KBBK() const {
+    return endgame::KBBK(m_position, m_distance);
+}
+int Evaluation::KBNK() const {
+    return endgame::KBNK(m_position, m_distance);
+}
+int Evaluation::KPK() const {
+    return endgame::KPK(m_position, m_distance);
+}
+int Evaluation::KBPK() const {
+    return endgame::KBPK(m_position, m_distance, m_total);
+}
+int Evaluation::KRPKR() const {
+    return endgame::KRPKR(m_position, m_distance);
+}
+int Evaluation::KQKR() const {
+    return endgame::KQKR(m_position, m_distance);
+}
+
+// Name padded to 30, middle-game and endgame terms in fields of 20; then the weighted sum with
+// the running total truncated after each feature.
+std::string Evaluation::report() const {
+    std::vector<float> const& mg = m_weight.mg();
+    std::vector<float> const& eg = m_weight.eg();
+    std::ostringstream out;
+    int running = 0;
+    for (int i = 0; i < feature_count; ++i) {
+        float const f = m_features[i];
+        out << std::left << std::setw(30) << m_weight.name(i) << std::right << std::setw(20)
+            << f * mg[i] << "     " << std::setw(20) << f * eg[i] << '\n';
+        running += f * eg[i] * m_endgame + f * mg[i] * m_phase;
+    }
+    int const n = static_cast<int>(running / (m_features[f_opposite_colored_bishops] + 1.0));
+    out << "\n\nTotal score: " << n << "     (white's point of view)\n";
+    return out.str();
+}
+
+std::string Evaluation::stats() const {
+    std::ostringstream out;
+    out << "Evaluation::stats)  missed pht reads: " << m_missed_pht_reads
+        << "   total evals: " << m_total_evals << '\n';
+    return out.str();
+}

@@ -1,0 +1,117 @@
+// Evaluation: the static evaluation of a position, its features, weights and report.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "attacks.h"
+#include "material.h"
+#include "mobility.h"
+#include "move.h"
+#include "pawn_hash.h"
+#include "piece_square_tables.h"
+#include "weights.h"
+
+class ChessPosition;
+class Tables;
+
+// One per search. It reads the shared position; the piece-square sums follow the moves made
+// through make_move / unmake_move, and everything else is recomputed by each static_eval().
+// Features are from White's point of view; sets are indexed 0 White, 1 Black.
+class Evaluation {
+  public:
+    Evaluation(ChessPosition const& position, Tables& tables);
+    ~Evaluation();
+    Evaluation(Evaluation const&)            = delete;
+    Evaluation& operator=(Evaluation const&) = delete;
+
+    // Centipawns from the side to move's point of view.
+    int static_eval();
+    // Rebuilds the piece-square sums from the board.
+    void init();
+    // Keep the piece-square sums in step with the position's own make / unmake.
+    void make_move(Move const& m) { m_pst.make_move(m); }
+    void unmake_move(Move const& m) { m_pst.unmake_move(m); }
+    void clear() {}
+    // Opens ("eval_log.log", truncated) or closes the log.
+    void set_log(bool on);
+
+    // The weighted terms of the last static_eval(), one line per feature, and their total.
+    std::string report() const;
+    std::string stats() const;
+
+    // Features of the last evaluation.
+    int material() const { return static_cast<int>(m_features[f_material]); }
+    int mobility() const { return static_cast<int>(m_features[f_mobility]); }
+    int king_safety() const { return static_cast<int>(m_features[f_king_attack]); }
+    // Both sides' passed pawns and the king battlefields of the last evaluation.
+    BitBoard passed_pawns() const { return m_pawn_record.passed[0] | m_pawn_record.passed[1]; }
+    BitBoard const& white_king_battlefield() const { return m_mobility.white_king_battlefield(); }
+    BitBoard const& black_king_battlefield() const { return m_mobility.black_king_battlefield(); }
+    Mobility const& mobility_sets() const { return m_mobility; }
+    int distance_between(Square const& a, Square const& b) const { return m_distance(a, b); }
+    int distance_between(Square const& a, BitBoard const& b) const { return m_distance(a, b); }
+    std::string fen() const;
+    float total() const { return m_total; }
+    float feature(int i) const { return m_features[i]; }
+
+    std::vector<float>* weight_mg_vector() { return m_weight.mg_vector(); }
+    std::vector<float>* weight_eg_vector() { return m_weight.eg_vector(); }
+    std::vector<float>* variable_vector() { return &m_features; }
+
+    // Single steps of static_eval().
+    int compute_phase();
+    void compute_material();
+    void compute_space();
+    void compute_mobility();
+    void compute_pst();
+    void compute_pawn_eval();
+    void compute_development();
+    void compute_king_safety();
+    void compute_king_activity();
+    void compute_pinned_pieces();
+    void compute_opposite_colored_bishops();
+
+    // Special endings, White's point of view; they read the weighted total of this evaluation.
+    int KQK() const;
+    int KRK() const;
+    int KNNK() const;
+    int KBBK() const;
+    int KBNK() const;
+    int KPK() const;
+    int KBPK() const;
+    int KRPKR() const;
+    int KQKR() const;
+
+  private:
+    // Copies a pawn record's sets and counts into the evaluation.
+    void take_pawn_record(PHTrecord const& r);
+    // Passed-pawn value of one colour (0 White, 1 Black) after piece and king terms.
+    int passed_pawn_value(int colour) const;
+    // The recogniser for the position's material, or nothing (returns false).
+    bool recognise(int& result) const;
+
+    ChessPosition const& m_position;
+    PawnHashTable m_pawn_hash;
+    Material m_material;
+    PieceSquareTables m_pst;
+    Mobility m_mobility;
+    Distance m_distance;
+    PHTrecord m_pawn_record;
+    PHTrecord m_pawnless; // the record of a board without pawns (pawn key 0)
+    Weight m_weight;
+    std::vector<float> m_features;
+    bool m_log_on;
+    std::ofstream m_log;
+    uint64_t m_total_evals;
+    uint64_t m_missed_pht_reads;
+    std::array<BitBoard, 2> m_passed, m_stop, m_front, m_behind, m_weak, m_open;
+    float m_phase;
+    float m_endgame;
+    std::array<int, 2> m_passed_score;
+    std::array<int, 2> m_shield;
+    float m_total;
+};

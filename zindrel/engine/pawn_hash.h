@@ -1,0 +1,72 @@
+// PHTrecord: what depends on the pawns alone; PawnHashTable: records by pawn key.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bitboard.h"
+
+// Sets index 0 White, 1 Black; "in front" is towards rank 8 for White, rank 1 for Black.
+// Counts are Black minus White.
+struct PHTrecord {
+    uint64_t key = 0;                  // pawn key of the structure; 0 in an empty record
+    std::array<BitBoard, 2> passed{};  // no enemy pawn ahead on the same or an adjacent file
+    std::array<BitBoard, 2> stop{};    // squares one rank ahead of the passers
+    std::array<BitBoard, 2> front{};   // squares two or more ranks ahead of a passer, its file
+    std::array<BitBoard, 2> behind{};  // rest of the passers' files: the squares behind them
+    std::array<BitBoard, 2> weak{};    // no own pawn on an adjacent file level or behind
+    std::array<BitBoard, 2> open{};    // files without own pawns
+    std::array<int, 2> passed_score{}; // 25/50/100/200 by rank, connected passers twice
+    int doubled    = 0;
+    int weak_count = 0;
+    int isolated   = 0;
+    int islands    = 0;
+    int rook_pawns = 0;
+
+    void clear() { *this = PHTrecord(); }
+    // Computes every field but the key from the two pawn sets.
+    void set_pawns(BitBoard const& white, BitBoard const& black);
+
+    // Islands (runs of set bits) of every 8-bit file mask.
+    static const std::array<uint8_t, 256> pawn_island_table;
+};
+
+class PawnHashTable {
+  public:
+    static constexpr uint32_t table_size = 16384;
+
+    PawnHashTable();
+
+    // Clears every record; counters and the current record stay.
+    void clear();
+    // Copies the record of the key's slot into current when the slot holds that key.
+    bool read(uint64_t key) {
+        ++m_total_reads;
+        PHTrecord const& slot = m_table[key & (m_size - 1)];
+        if (slot.key == key) {
+            m_current = slot;
+            return true;
+        }
+        if (slot.key == 0)
+            ++m_first_reads;
+        else
+            ++m_conflicting_reads;
+        return false;
+    }
+    // Stores current into the slot of its key.
+    void write() { m_table[m_current.key & (m_size - 1)] = m_current; }
+    PHTrecord const& get_current() const { return m_current; }
+    void set_current(PHTrecord const& r) { m_current = r; }
+    // Usage and read counters as one line.
+    std::string stats() const;
+
+  private:
+    uint64_t m_first_reads;
+    uint64_t m_conflicting_reads;
+    uint64_t m_total_reads;
+    uint32_t m_size;
+    PHTrecord m_current;
+    std::vector<PHTrecord> m_table;
+};
