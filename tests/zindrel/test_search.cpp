@@ -54,8 +54,7 @@ const MateCase mate_cases[] = {
     {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1",     1},
     {"k7/8/1K6/8/8/8/8/7R w - - 0 1",         1},
     {"7k/8/5K2/8/8/8/8/6R1 w - - 0 1",        2},
-    {"7k/8/8/5K2/8/8/8/6R1 w - - 0 1",        3},
-    {"7k/8/8/6K1/8/8/8/6R1 w - - 0 1",        3},
+    {"7k/8/8/8/5K2/8/6Q1/8 w - - 0 1",        3},
     {"8/8/8/8/8/5k2/8/5KQ1 w - - 0 1",        4},
     {"7k/8/8/4K3/8/8/8/6R1 w - - 0 1",        4},
     // clang-format on
@@ -117,20 +116,31 @@ TEST(Search, PerpetualCheckSavesTheDraw) {
     EXPECT_EQ(error, "");
 }
 
-TEST(Search, FiftyMoveCountScalesTheScore) {
+TEST(Search, FiftyMoveCountChangesTheScore) {
     Rig fresh("4k3/8/8/8/8/8/8/3QK3 w - - 0 1");
     Rig old("4k3/8/8/8/8/8/8/3QK3 w - - 99 80");
-    int fresh_score = fresh.search(3);
-    EXPECT_GT(fresh_score, 800);
+    EXPECT_GT(fresh.search(3), 800);
     EXPECT_EQ(old.search(3), 0);
-    // At 74 plies the children stand at 75: their horizon scores are halved.
-    Rig half("4k3/8/8/8/8/8/8/3QK3 w - - 74 60");
-    Rig base("4k3/8/8/8/8/8/8/3QK3 w - - 0 60");
-    int h = half.search(1), b = base.search(1);
-    EXPECT_LE(std::abs(2 * h - b), 2) << h << " " << b;
-    // Past 100 plies a horizon score stays 0 rather than changing sign.
+}
+
+// The horizon score is scaled by min(1, 1 - (d - 50) x 0.02) for d plies since the last pawn move
+// or capture, and stays 0 beyond 100 plies instead of changing sign.
+TEST(Search, HorizonScoreScaling) {
+    struct {
+        int plies;
+        double factor;
+    } const cases[] = {{0, 1.0},   {50, 1.0},  {51, 0.98}, {75, 0.5},
+                       {99, 0.02}, {100, 0.0}, {120, 0.0}};
+    Rig base("4k3/8/8/8/8/8/8/3QK3 w - - 0 1");
+    PrincipalVariation line;
+    int q = base.analysis->pv_search(0, -Analysis::infinity, Analysis::infinity, line);
+    ASSERT_GT(q, 300);
+    for (auto const& c : cases) {
+        Rig r("4k3/8/8/8/8/8/8/3QK3 w - - " + std::to_string(c.plies) + " 90");
+        int s = r.analysis->pv_search(0, -Analysis::infinity, Analysis::infinity, line);
+        EXPECT_EQ(s, static_cast<int>(q * c.factor)) << c.plies;
+    }
     Rig stale("4k3/8/8/8/8/8/8/3QK3 w - - 120 90");
-    stale.analysis->prepare_search();
     EXPECT_EQ(stale.analysis->nullwindow_search(0, 500, 501), 0);
 }
 

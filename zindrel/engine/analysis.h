@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "chess_position.h"
+#include "evaluation.h"
 #include "move.h"
 #include "move_generator.h"
 #include "principal_variation.h"
-#include "search_evaluation.h"
 #include "search_tables.h"
 #include "tables.h"
 #include "time_manager.h"
@@ -93,7 +93,7 @@ class Analysis {
     SearchTables& search_tables() { return m_tables; }
     HistoryTable& historytable() { return m_tables.history; }
     CounterMove& countermove() { return m_tables.counter; }
-    SearchEvaluation& evaluation() { return m_evaluation; }
+    Evaluation& evaluation() { return m_evaluation; }
     ChessPosition& chessposition() { return m_position; }
     int static_eval() { return m_evaluation.static_eval(); }
 
@@ -115,7 +115,7 @@ class Analysis {
     MoveGenerator m_generator;
     LmrTable const& m_lmr;
     SearchTables m_tables;
-    SearchEvaluation m_evaluation;
+    Evaluation m_evaluation;
     PrincipalVariation m_root_line;
     MultiPV m_lines;
     TimeManager m_time;
