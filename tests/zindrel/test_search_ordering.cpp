@@ -162,6 +162,19 @@ TEST(Search, StoredExactScoreEndsANullWindowNode) {
     EXPECT_NE(s.analysis->pv_search(3, -Analysis::infinity, Analysis::infinity, line), 123);
 }
 
+TEST(Search, OnlyMoveFromTheTableIsNoStalemate) {
+    // Kxa2 is White's only move; given as the hash move it leaves the list empty.
+    Rig s("7k/8/8/8/8/8/r7/K1r5 w - - 0 1");
+    ASSERT_EQ(s.legal_moves().size(), 1);
+    s.analysis->put_in_tt(upper_bound, 0, 0, s.legal_moves()[0], 1);
+    EXPECT_EQ(s.analysis->nullwindow_search(2, -100, -99), -100);
+    // Without the table entry the same node is searched from its list.
+    Rig plain("7k/8/8/8/8/8/r7/K1r5 w - - 0 1");
+    EXPECT_EQ(plain.analysis->nullwindow_search(2, -100, -99), -100);
+    Rig stalemate("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
+    EXPECT_EQ(stalemate.analysis->nullwindow_search(2, -100, -99), 0);
+}
+
 TEST(Search, StopAndNodeLimit) {
     Rig s("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
     s.analysis->set_action(stop_search);
