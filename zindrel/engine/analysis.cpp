@@ -332,6 +332,14 @@ int Analysis::pv_search(int const& depth, int alpha, int beta, PrincipalVariatio
     return alpha;
 }
 
+bool Analysis::pruned(Move const& m, int i, int depth, int ply, bool in_check, int e, int alpha) {
+    if (in_check || !quiet_normal(m)) return false;
+    bool late = ply >= 5 && ((depth <= 2 && i >= 7) || ((depth == 3 || depth == 4) && i >= 11));
+    if (late) return true;
+    return (depth == 1 && e < alpha - 99) || (depth == 2 && e < alpha - 499) ||
+           (depth == 3 && e < alpha - 899);
+}
+
 // Null-window node (beta = alpha + 1) with null move, table cut-offs, reductions and pruning.
 int Analysis::nullwindow_search(int depth, int alpha, int beta) {
     new_node();
@@ -400,15 +408,7 @@ int Analysis::nullwindow_search(int depth, int alpha, int beta) {
     for (int i = 0; i < list.size(); ++i) {
         Move mv = list[i];
         if (mv == hash) continue;
-        if (!in_check && quiet_normal(mv)) {
-            bool late =
-                m_ply >= 5 && ((depth <= 2 && i >= 7) || ((depth == 3 || depth == 4) && i >= 11));
-            if (late) continue;
-            bool futile =
-                !late && ((depth == 1 && e < alpha - 99) || (depth == 2 && e < alpha - 499) ||
-                          (depth == 3 && e < alpha - 899));
-            if (futile) continue;
-        }
+        if (pruned(mv, i, depth, m_ply, in_check, e, alpha)) continue;
         int ext = extend(list, mv);
         int r   = reduction(mv, i, depth, ext, false);
         make_move(mv);

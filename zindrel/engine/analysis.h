@@ -43,6 +43,11 @@ class Analysis {
     void iidsort(MoveList& list, int depth, int alpha, int beta);
     int see(Move const& m);
     int see(Square s);
+    // Late-move and futility pruning of move i of a null-window node with static score e: only
+    // quiet normal moves without check, never in check.
+    static bool pruned(Move const& m, int i, int depth, int ply, bool in_check, int e, int alpha);
+    // Late-move reduction of move i of a node of depth d (principal-variation or null-window).
+    int reduction(Move const& m, int i, int depth, int ext, bool pv) const;
     // Extra plies for the child of m (0, 1 or 2).
     int extend(MoveList const& list, Move const& m);
 
@@ -102,8 +107,6 @@ class Analysis {
     int horizon(int alpha, int beta);
     // Bucket record of the current key, or nullptr.
     TTrecord const* probe() const;
-    // Late-move reduction of list[i] at a node of depth d.
-    int reduction(Move const& m, int i, int depth, int ext, bool pv) const;
     int mate_attack_class(Move const& m, int depth);
     template <int stm> void generate(movetable& mt);
     void generate(movetable& mt);
