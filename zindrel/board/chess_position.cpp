@@ -194,6 +194,8 @@ template <int side> Square ChessPosition::weakest_attacker(Square const& s) cons
 
 template BitBoard ChessPosition::attackers<0>(BitBoard const&, bool) const;
 template BitBoard ChessPosition::attackers<1>(BitBoard const&, bool) const;
+template Square ChessPosition::weakest_attacker<0>(Square const&) const;
+template Square ChessPosition::weakest_attacker<1>(Square const&) const;
 
 int ChessPosition::nobelmen() const {
     return 300 * (piece(2).popcount() + piece(3).popcount() + piece(10).popcount() +
