@@ -54,8 +54,8 @@ int rank_score(BitBoard const& set, BitBoard const& r25, BitBoard const& r50, Bi
            100 * (set & r100).popcount() + 200 * (set & r200).popcount();
 }
 
-// Rear pawns of doubled pairs one to four ranks apart; shift_ahead moves a set towards the
-// colour's promotion rank by the given number of ranks.
+// Rear pawns of doubled pairs: pawns with an own pawn one to four ranks in front of them (towards
+// rank 8 for White, rank 1 for Black).
 int doubled_count(BitBoard const& pawns, bool white) {
     BitBoard ahead;
     for (int ranks = 1; ranks <= 4; ++ranks)
