@@ -24,19 +24,6 @@ int promotion_bonus(Move const& m) {
     }
 }
 
-// The least valuable attacker of s of one side (pawn, knight, bishop, rook, queen, king; the
-// lowest square of the first kind that attacks), 64 when none does.
-Square weakest_attacker(ChessPosition const& p, bool white, Square const& s) {
-    BitBoard target = s.bitboard();
-    BitBoard by     = white ? p.white_attackers(target) : p.black_attackers(target);
-    int base        = white ? 0 : 8;
-    for (int kind = 1; kind <= 6; ++kind) {
-        BitBoard of_kind = by & p.piece(base + kind);
-        if (of_kind) return of_kind.get_first_square();
-    }
-    return Square(64);
-}
-
 bool quiet_normal(Move const& m) {
     return m.capture_id() == 0 && m.code() == normal_move && !m.check();
 }
@@ -654,8 +641,10 @@ int Analysis::see(Move const& m) {
 int Analysis::see(Square s) {
     int stm = m_position.stm();
     Square from;
-    if (stm == 1 || stm == 0)
-        from = weakest_attacker(m_position, stm == 1, s);
+    if (stm == 1)
+        from = m_position.white_weakest_attacker(s);
+    else if (stm == 0)
+        from = m_position.black_weakest_attacker(s);
     else
         throw std::logic_error("Analysis::see   side to move is corrupt");
     if (from.id() == 64) return 0;
