@@ -129,6 +129,17 @@ int Analysis::fixed_depth_search(int depth) {
     return pv_search(depth, -infinity, infinity, line);
 }
 
+MultiPV Analysis::mpv() const {
+    std::lock_guard<std::mutex> lock(m_line_mutex);
+    return m_lines;
+}
+
+// An empty line when there is none.
+PrincipalVariation Analysis::pv() const {
+    std::lock_guard<std::mutex> lock(m_line_mutex);
+    return m_lines.size() > 0 ? m_lines[0] : PrincipalVariation();
+}
+
 // A new root restriction; stored results of other roots no longer fit, so the table is cleared.
 void Analysis::set_searchmoves(std::vector<Move> const& moves) {
     m_tt.clear();

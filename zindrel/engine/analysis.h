@@ -94,6 +94,9 @@ class Analysis {
     int eval() const { return m_score; }
     Move best_move() const { return m_best_move; }
     PrincipalVariation const& root_line() const { return m_root_line; }
+    // Copies of the result lines and of the first line, taken under the result-line mutex.
+    MultiPV mpv() const;
+    PrincipalVariation pv() const;
     TimeManager& time_manager() { return m_time; }
     SearchTables& search_tables() { return m_tables; }
     HistoryTable& historytable() { return m_tables.history; }
@@ -125,7 +128,7 @@ class Analysis {
     Timer m_search_clock;
     std::atomic<int> m_action{no_action};
     std::atomic<int> m_status{0};
-    std::mutex m_line_mutex;
+    mutable std::mutex m_line_mutex;
     std::atomic<int> m_iteration{0};
     int m_ply = 0;
     std::atomic<int> m_seldepth{0};
