@@ -111,6 +111,30 @@ TEST(Ordering, MateThreatProbe) {
     }
 }
 
+TEST(Ordering, IidsortLiftsTheFirstMoveThatBeatsAlpha) {
+    // Only Nxd5 (winning the queen) beats alpha = 0 at depth 5 / 2 - 2 = 0 (quiescence).
+    Rig s("4k3/8/8/3q4/8/2N5/8/4K3 w - - 0 1");
+    MoveList list = s.legal_moves();
+    Move capture  = s.move("c3d5");
+    int k         = -1;
+    for (int i = 0; i < list.size(); ++i)
+        if (list[i] == capture) k = i;
+    ASSERT_EQ(k, 0); // captures come first from the generator: put it last
+    for (int i = 0; i + 1 < list.size(); ++i) std::swap(list[i], list[i + 1]);
+    MoveList before = list;
+    std::string fen = s.position.fen();
+    s.analysis->iidsort(list, 5, 0, Analysis::infinity);
+    EXPECT_TRUE(list[0] == before[0]);
+    EXPECT_TRUE(list[1] == capture);
+    for (int i = 2; i < list.size(); ++i) EXPECT_TRUE(list[i] == before[i - 1]) << i;
+    EXPECT_EQ(s.position.fen(), fen);
+    EXPECT_EQ(s.analysis->ply(), 0);
+    // Below depth 4 nothing moves.
+    MoveList shallow = before;
+    s.analysis->iidsort(shallow, 3, 0, Analysis::infinity);
+    for (int i = 0; i < shallow.size(); ++i) EXPECT_TRUE(shallow[i] == before[i]) << i;
+}
+
 struct ExtendCase {
     const char* what;
     const char* fen;
