@@ -493,3 +493,47 @@ TEST(Copy, PositionsAndTTmoves) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(State, EnPassantRightsAndQueries) {
+    struct Case {
+        const char* fen;
+        const char* moves;
+        const char* ep;
+        unsigned rights;
+    } cases[] = {
+        // position                                    moves        ep square   rights after
+        {"4k3/8/8/8/1p6/8/P7/4K3 w - - 0 1", "a2a4", "a3", 0},
+        {"4k3/8/8/8/8/7p/P7/4K3 w - - 0 1", "a2a4", "no_square", 0},
+        {"4k3/p7/8/8/7P/8/8/4K3 b - - 0 1", "a7a5", "no_square", 0},
+        {"4k3/5p2/8/4P3/8/8/8/4K3 b - - 0 1", "f7f5", "f6", 0},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "h1h2", "no_square", 0x8101},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1e2", "no_square", 0x8100},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "a8a1", "no_square", 0x8080},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1", "no_square", 0x8100},
+    };
+    for (auto const& c : cases) {
+        ChessPosition p(shared_tables());
+        p.fen(c.fen);
+        std::string before = p.fen();
+        play(p, c.moves);
+        EXPECT_EQ(p.ep().name(), c.ep) << c.fen << " " << c.moves;
+        EXPECT_EQ(p.castlingrights(), c.rights) << c.fen << " " << c.moves;
+        p.unmake_move();
+        EXPECT_EQ(p.fen(), before) << c.fen;
+    }
+    ChessPosition p(shared_tables());
+    p.newgame();
+    EXPECT_EQ(p.nobelmen(), 6200);
+    p.fen("4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3 w - - 0 1");
+    EXPECT_EQ(p.nobelmen(), 0);
+    p.fen("4k3/8/8/3p4/8/4N3/2P5/4K3 w - - 0 1");
+    EXPECT_EQ(p.white_weakest_attacker(Square(std::string("d5"))).name(), "e3");
+    p.fen("4k3/8/8/3p4/8/8/1N2P3/4K3 w - - 0 1");
+    EXPECT_EQ(p.white_weakest_attacker(Square(std::string("d3"))).name(), "e2");
+    p.fen("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    EXPECT_EQ(p.white_weakest_attacker(Square(std::string("a8"))).name(), "no_square");
+}
+
+} // namespace
