@@ -7,7 +7,7 @@
 extern int eval_white; // endgame path: White's score; middlegame path: scratch, then the total
 extern int eval_black;
 extern int eval_white_mg, eval_white_eg, eval_black_mg, eval_black_eg; // middlegame path
-extern int king_attack_units[2];   // [colour of the king]
+extern int king_attack_units[2];                                       // [colour of the king]
 extern int king_attack_counted[2]; // 1 when attacks on that king are tallied
 extern int bishop_square_color[2]; // square colour of the side's last seen bishop
 
@@ -32,8 +32,8 @@ void eval_imbalance();
 // 1 when the men on the board form one of the drawish small-material configurations.
 int drawish_material();
 
-// Endgame scalings of the endgame path, on the current board (bishop colours as the last
-// evaluation recorded them): 16 or 8 when both sides have a lone bishop with pawns (opposite or
-// same colours with nearly equal pawns), else 0; and 1 when the rook ending is halved.
+// Endgame scalings of the endgame path, on the current board: 16 or 8 when both sides have a lone
+// bishop with pawns (opposite or same colours with nearly equal pawns), else 0; and 1 when the rook
+// ending is halved.
 int bishop_ending_divisor();
 int rook_ending_halved();
