@@ -293,6 +293,27 @@ class Uci(unittest.TestCase):
         self.check_answer(None, [], [], best)
         self.quit(e)
 
+    def test_own_board_with_ponder_off(self):
+        # With Ponder off and an interface that sends "ucinewgame", the engine keeps the game on
+        # its own board (its own moves included) and plays only the moves beyond it.
+        e = self.start(options=[("Ponder", "false")])
+        e.send("ucinewgame")
+        _, best = self.search(e, "position startpos moves e2e4", "go depth 2")
+        self.assertEqual(len(best), 2)  # no ponder part with Ponder off
+        game = ["e2e4", best[1]]
+        legal = self.referee.legal_moves(None, game)
+        reply = sorted(legal)[0]
+        info, best = self.search(e, "position startpos moves " + " ".join(game + [reply]), "go depth 1")
+        # Moves already on the board are not played again.
+        self.assertFalse([l for l in info if l.startswith("Illegal move")], info)
+        self.check_answer(None, game + [reply], info, best)
+        # "go ponder" with Ponder off is a timed search: it answers without "ponderhit".
+        game += [reply, best[1]]
+        _, best = self.search(e, "position startpos moves " + " ".join(game),
+                              "go ponder wtime 500 btime 500", timeout=10)
+        check_pv_legal(self.referee, None, game, [best[1]])
+        self.quit(e)
+
     def test_time_discipline(self):
         e = self.start()
         t0 = time.monotonic()
