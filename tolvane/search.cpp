@@ -23,6 +23,7 @@ int iteration_depth = 0;
 //                               pawn knight bishop rook queen king  none
 const int piece_values[7] = {100, 325, 325, 500, 975, 9999, 0};
 
+// Moves with the same from and to squares; an empty move.
 static bool same_squares(move_record a, move_record b) {
     return a.from == b.from && a.to == b.to;
 }
@@ -184,6 +185,7 @@ static bool probe_tablebases_quiescence(int, int, int*) {
     return false;
 }
 
+// Quiet for history and killers: the target is empty and the move no promotion.
 static bool is_quiet(move_record m) {
     return board_piece[m.to] == 6 && m.type <= 4;
 }
