@@ -168,15 +168,16 @@ class Uci(unittest.TestCase):
         self.quit(e)
 
     def test_infinite_that_runs_out_of_depth_waits_for_stop(self):
-        # One legal move and a short forced line: the depth limit comes quickly.
+        # A mate in one: every iteration is tiny, so depth 100 comes at once.
         e = self.start()
-        fen = "k7/8/8/8/8/8/1q6/K7 w - - 0 1"
+        fen = MATES[0][0]
         e.send("position fen " + fen, "go infinite")
-        early = e.quiet(1.5)
+        e.expect("^info depth 100 ", timeout=30)
+        early = e.quiet(0.5)
         self.assertFalse([l for l in early if l.startswith("bestmove")])
         e.send("stop")
         _, lines = e.expect("^bestmove ")
-        self.assertEqual(lines[-1].split()[:2], ["bestmove", "a1b2"])
+        self.assertEqual(lines[-1].split()[:2], ["bestmove", "d1d8"])
         self.quit(e)
 
     def test_ponder_then_ponderhit(self):
