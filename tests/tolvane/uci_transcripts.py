@@ -301,7 +301,10 @@ class Uci(unittest.TestCase):
         for line in ("position fen", "position fen 8/8/8/8 w - -", "position fen xyz",
                      "position startpos moves e2e5 zz", "position", "go wtime",
                      "setoption name MultiPV value lots", "setoption name Hash value -5",
-                     "setoption name value 3", "setoption", "bogus words"):
+                     "setoption name value 3", "setoption", "bogus words",
+                     "position fen " + "8/" * 3000 + " w - - 0 1 moves e2e4",
+                     "setoption name Book File value /" + "x" * 300,
+                     "setoption name GtbTbPath value " + "y " * 2000):
             e.send(line)
         e.send("isready")
         e.expect("^readyok$", timeout=30)
