@@ -97,7 +97,7 @@ int read_board_field(const char* field, fen_position& fp, const char*& reason) {
     int row = 0, file = 0;
     for (const char* c = field; *c; ++c) {
         if (*c == '/') {
-            if (file != 8 || row == 7) return reason = "ranks of the board field", 0;
+            if (file != 8 || row == 7) return reason = "board field is not 64 squares", 0;
             ++row;
             file = 0;
         } else if (*c >= '1' && *c <= '8') {

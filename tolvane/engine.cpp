@@ -1,7 +1,6 @@
 // Program entry: command-line pairs, protocol word, front end, shutdown.
 #include "engine.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +17,6 @@ namespace {
 // Decimal value with optional sign and leading white space, up to the first non-digit;
 // 0 without digits, clamped to the int range.
 int decimal_value(const char* text) {
-    errno  = 0;
     long v = std::strtol(text, nullptr, 10);
     if (v > INT_MAX) return INT_MAX;
     if (v < INT_MIN) return INT_MIN;
