@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,6 +71,19 @@ probe_result probe() {
     return {text, testing::internal::GetCapturedStdout()};
 }
 
+// The lines of a probe after its first line "y: dd.dd%" (the draw goes into y), or
+// "<no draw line>" when the output does not begin with that line.
+std::string after_draw(const std::string& out, double* y) {
+    const size_t end        = out.find('\n');
+    const std::string first = out.substr(0, end);
+    char percent            = 0;
+    if (end == std::string::npos || first.size() != 9 || first.compare(0, 3, "y: ") != 0 ||
+        first[5] != '.' || std::sscanf(first.c_str(), "y: %lf%c", y, &percent) != 2 ||
+        percent != '%')
+        return "<no draw line>";
+    return out.substr(end + 1);
+}
+
 class Book : public testing::Test {
   protected:
     void SetUp() override {
@@ -119,10 +131,9 @@ TEST_F(Book, PublishedKeysOfOneEntryBooksArePlayed) {
         testing::internal::CaptureStdout();
         ASSERT_EQ(book_think_move(&best), 1);
         const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_TRUE(std::regex_match(
-            out, std::regex("y: [ \\d]\\d\\.\\d\\d%\nmove=" + std::string(c.book_move) +
-                            " weight=100\\.00%\ninfo string Book move\n")))
-            << out;
+        double y;
+        EXPECT_EQ(after_draw(out, &y),
+                  "move=" + std::string(c.book_move) + " weight=100.00%\ninfo string Book move\n");
         EXPECT_EQ(best.from, square_of(c.book_move));
         EXPECT_EQ(best.to, square_of(c.book_move + 2));
         EXPECT_EQ(best.type, c.type);
@@ -157,16 +168,13 @@ TEST_F(Book, ManyPositionsInOneSortedBook) {
 TEST_F(Book, WeightsThreeToOneReachBothMovesWithTheirShares) {
     open_at(write_book("31", {{start_key, uint16_t(poly_move("e2e4")), 3, 0},
                               {start_key, uint16_t(poly_move("d2d4")), 1, 0}}));
-    const std::regex lines("y: ([ \\d]\\d\\.\\d\\d)%\nmove=e2e4 weight=75\\.00%\n"
-                           "move=d2d4 weight=25\\.00%\n");
     int first = 0, second = 0;
     for (unsigned seed = 1; seed <= 40; ++seed) {
         std::srand(seed);
         must_load(start_fen);
         probe_result r = probe();
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(r.output, m, lines)) << r.output;
-        const double y = std::atof(m[1].str().c_str());
+        double y       = -1;
+        EXPECT_EQ(after_draw(r.output, &y), "move=e2e4 weight=75.00%\nmove=d2d4 weight=25.00%\n");
         EXPECT_EQ(r.move, y < 75.0 ? "e2e4" : "d2d4") << "y " << y;
         (r.move == "e2e4" ? first : second)++;
     }
