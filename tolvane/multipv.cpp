@@ -19,6 +19,7 @@ static int multipv_current = 1;
 static move_record multipv_excluded[multipv_max];
 static int multipv_excluded_count = 0;
 
+// 1 when m is the first move of a line already searched in this iteration.
 static bool is_excluded(move_record m) {
     for (int i = 0; i < multipv_excluded_count; i++) {
         const move_record& x = multipv_excluded[i];
@@ -37,6 +38,7 @@ void sort_multipv_lines(int count) {
             }
 }
 
+// Prints every stored line that holds moves (UCI only).
 static void print_lines(int depth) {
     if (protocol_mode != PROTOCOL_UCI) return;
     for (int k = 1; k <= multipv; k++)

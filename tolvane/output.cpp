@@ -36,6 +36,7 @@ static int append(char* text, int used, int size, const char* format, ...) {
     return used < size - 1 ? used : size - 1;
 }
 
+// Writes the two characters of square sq; returns 2.
 static int square_text(char* out, int sq) {
     out[0] = static_cast<char>('a' + (sq & 7));
     out[1] = static_cast<char>('0' + (8 - (sq >> 3)));

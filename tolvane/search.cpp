@@ -26,6 +26,7 @@ int iteration_depth = 0;
 //                               pawn knight bishop rook queen king  none
 const int piece_values[7] = {100, 325, 325, 500, 975, 9999, 0};
 
+// Moves with the same from and to squares; an empty move.
 static bool same_squares(move_record a, move_record b) {
     return a.from == b.from && a.to == b.to;
 }
@@ -193,25 +194,40 @@ static bool probe_tablebases_quiescence(int, int, int*) {
     return false;
 }
 
+// Quiet for history and killers: the target is empty and the move no promotion.
 static bool is_quiet(move_record m) {
     return board_piece[m.to] == 6 && m.type <= 4;
 }
 
-int search(int alpha, int beta, int depth, int null_ok) {
-    if (depth < 2) return quiescence(alpha, beta, 0);
-    const int ply = search_ply;
-    // Every node starts with an empty line, so that no early return leaves a stale one.
+// Entry of every search and quiescence node: an empty line (so that no early return leaves a
+// stale one), the node count and polling, mate-distance bounds, the ply limit and repetitions.
+// True with *result when the node ends here.
+static bool node_ends_early(int& alpha, int& beta, int* result) {
+    const int ply  = search_ply;
     pv_length[ply] = ply;
     node_count++;
     if (node_count % static_cast<uint64_t>(check_interval) == 0) check_input_and_time();
-    if (stop_flag) return 0;
-    const bool pv_node = beta - alpha > 1;
-
+    *result = 0;
+    if (stop_flag) return true;
     if (alpha < ply - 9999) alpha = ply - 9999;
     if (beta > 10000 - ply) beta = 10000 - ply;
-    if (alpha >= beta) return alpha;
-    if (ply > 99) return evaluate(-9999, 9999);
-    if (is_repetition()) return 0;
+    if (alpha >= beta) {
+        *result = alpha;
+        return true;
+    }
+    if (ply > 99) {
+        *result = evaluate(-9999, 9999);
+        return true;
+    }
+    return is_repetition();
+}
+
+int search(int alpha, int beta, int depth, int null_ok) {
+    if (depth < 2) return quiescence(alpha, beta, 0);
+    const int ply      = search_ply;
+    const bool pv_node = beta - alpha > 1;
+    int early;
+    if (node_ends_early(alpha, beta, &early)) return early;
 
     int stored_depth = 0, tt_flag = 0, tt_score = 0, sufficient = 0;
     move_record hash_move = no_move;
@@ -303,7 +319,7 @@ int search(int alpha, int beta, int depth, int null_ok) {
     }
 
     if (is_empty_move(hash_move)) {
-        int iid = -1;
+        int iid = alpha; // no internal search: nothing to probe again
         if (pv_node && depth >= 12)
             iid = search(alpha, beta, depth - 4, 0);
         else if (!pv_node && depth >= 22)
@@ -398,18 +414,10 @@ int search(int alpha, int beta, int depth, int null_ok) {
 }
 
 int quiescence(int alpha, int beta, int qdepth) {
-    const int ply  = search_ply;
-    pv_length[ply] = ply;
-    node_count++;
-    if (node_count % static_cast<uint64_t>(check_interval) == 0) check_input_and_time();
-    if (stop_flag) return 0;
+    const int ply      = search_ply;
     const bool pv_node = beta - alpha > 1;
-
-    if (alpha < ply - 9999) alpha = ply - 9999;
-    if (beta > 10000 - ply) beta = 10000 - ply;
-    if (alpha >= beta) return alpha;
-    if (ply > 99) return evaluate(-9999, 9999);
-    if (is_repetition()) return 0;
+    int early;
+    if (node_ends_early(alpha, beta, &early)) return early;
 
     int db_score;
     if (pv_node && probe_tablebases_quiescence(alpha, beta, &db_score)) return db_score;

@@ -164,6 +164,24 @@ void apply_ponderhit() {
     time_checks_enabled = 1;
 }
 
+// Reads the waiting line and acts on the words every search knows: "quit" ends the process
+// with farewell, and under UCI "stop" stops the search and "isready" is answered. Returns the
+// line for the caller's own words.
+static const char* read_search_line(char* line, int size, const char* farewell) {
+    read_input_line(line, size);
+    if (first_word_is(line, "quit")) {
+        print_line(farewell);
+        exit(0);
+    }
+    if (protocol_mode == PROTOCOL_UCI) {
+        if (first_word_is(line, "stop"))
+            stop_flag = 1;
+        else if (first_word_is(line, "isready"))
+            print_line("readyok");
+    }
+    return line;
+}
+
 void check_input_and_time() {
     char line[96];
     int elapsed = elapsed_ms();
@@ -180,17 +198,8 @@ void check_input_and_time() {
             return;
         }
         if (!input_available()) return;
-        read_input_line(line, sizeof line);
-        if (first_word_is(line, "quit")) {
-            print_line("Quitting during think, bye");
-            exit(0);
-        }
-        if (protocol_mode == PROTOCOL_UCI) {
-            if (first_word_is(line, "stop"))
-                stop_flag = 1;
-            else if (first_word_is(line, "isready"))
-                print_line("readyok");
-        } else if (first_word_is(line, "?")) {
+        read_search_line(line, sizeof line, "Quitting during think, bye");
+        if (protocol_mode != PROTOCOL_UCI && first_word_is(line, "?")) {
             computer_side = NO_COLOR;
             stop_flag     = 1;
         }
@@ -198,36 +207,16 @@ void check_input_and_time() {
     case STATE_PONDERING:
         if (!input_available()) return;
         if (protocol_mode != PROTOCOL_UCI) {
-            stop_flag = 1;
+            stop_flag = 1; // the front end reads the line after the search
             return;
         }
-        read_input_line(line, sizeof line);
-        if (first_word_is(line, "quit")) {
-            print_line("Quitting during ponder, bye");
-            exit(0);
-        }
-        if (first_word_is(line, "stop"))
-            stop_flag = 1;
-        else if (first_word_is(line, "isready"))
-            print_line("readyok");
-        else if (first_word_is(line, "ponderhit"))
-            apply_ponderhit();
+        read_search_line(line, sizeof line, "Quitting during ponder, bye");
+        if (first_word_is(line, "ponderhit")) apply_ponderhit();
         return;
     case STATE_ANALYSING:
         if (input_available()) {
-            read_input_line(line, sizeof line);
-            if (first_word_is(line, "quit")) {
-                print_line("Quitting during analyze, bye");
-                exit(0);
-            }
-            if (protocol_mode == PROTOCOL_UCI) {
-                if (first_word_is(line, "stop"))
-                    stop_flag = 1;
-                else if (first_word_is(line, "isready"))
-                    print_line("readyok");
-            } else if (first_word_is(line, "exit")) {
-                stop_flag = 1;
-            }
+            read_search_line(line, sizeof line, "Quitting during analyze, bye");
+            if (protocol_mode != PROTOCOL_UCI && first_word_is(line, "exit")) stop_flag = 1;
             return;
         }
         // A UCI analysis runs until "stop": the interface did not ask for a move.
@@ -240,18 +229,14 @@ void check_input_and_time() {
 
 void wait_for_stop() {
     char line[96];
+    const char* farewell = engine_state == STATE_ANALYSING ? "Quitting during analyze, bye"
+                                                           : "Quitting during ponder, bye";
     for (;;) {
         if (!input_available()) {
             usleep(1000);
             continue;
         }
-        read_input_line(line, sizeof line);
-        if (first_word_is(line, "quit")) {
-            print_line(engine_state == STATE_ANALYSING ? "Quitting during analyze, bye"
-                                                       : "Quitting during ponder, bye");
-            exit(0);
-        }
+        read_search_line(line, sizeof line, farewell);
         if (first_word_is(line, "stop") || first_word_is(line, "ponderhit")) return;
-        if (first_word_is(line, "isready")) print_line("readyok");
     }
 }

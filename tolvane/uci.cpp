@@ -38,6 +38,7 @@ static const char* const start_fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN
 static char input_line[65536];
 static char* token_pos = input_line;
 
+// Next word of the current line (terminated in place), or null at its end.
 static char* next_word() {
     char* p = token_pos;
     while (*p == ' ' || *p == '\t') p++;

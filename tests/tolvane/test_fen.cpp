@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 
 #include "board.h"
 #include "engine_state.h"
 #include "hash_keys.h"
+#include "movegen.h"
 #include "tolvane_test_support.h"
 
 namespace {
@@ -143,4 +145,57 @@ TEST(Fen, EveryLoadResetsMasksRookSquaresAndCounters) {
     EXPECT_EQ(fifty_counter, 0);
     EXPECT_EQ(game_history_len, 0);
     for (int sq = 0; sq < 64; ++sq) EXPECT_EQ(square_distance[0][sq], std::max(sq & 7, sq >> 3));
+}
+
+// Mangled FEN texts are either refused with the old position kept, or give a position that
+// is consistent and can be searched and restored.
+TEST(Fen, MangledTextsNeverCorruptThePosition) {
+    const char* seeds[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+        "rnbqkbnr/pp1ppppp/8/2pP4/8/8/PPP1PPPP/RNBQKBNR w KQkq c6",
+        "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf -",
+        "4k3/8/8/3pP3/8/8/8/4K3 w - d6",
+    };
+    const char alphabet[] = "pnbrqkPNBRQK12345678/ wb-KQkqHAhaGFgfe3e6d6c6 x9";
+    std::mt19937 rng(1215);
+    int loaded = 0, refused = 0;
+    for (int i = 0; i < 3000; ++i) {
+        int seed     = static_cast<int>(rng() % 4);
+        bool fischer = seed == 2 || rng() % 4 == 0;
+        prepare_engine(fischer);
+        must_load(fischer ? seeds[2] : seeds[0]);
+        std::string before = current_fen();
+        std::string text   = seeds[seed];
+        for (int edits = 1 + static_cast<int>(rng() % 3); edits > 0; --edits) {
+            // Half of the edits fall on the fields after the board.
+            size_t tail = rng() % 2 ? text.find(' ') : 0;
+            size_t at   = tail + rng() % (text.size() - tail + 1);
+            switch (rng() % 3) {
+            case 0:
+                text.insert(at, 1, alphabet[rng() % (sizeof alphabet - 1)]);
+                break;
+            case 1:
+                if (at < text.size()) text.erase(at, 1);
+                break;
+            default:
+                if (at < text.size()) text[at] = alphabet[rng() % (sizeof alphabet - 1)];
+            }
+        }
+        testing::internal::CaptureStdout();
+        int ok = load_fen(text.c_str());
+        testing::internal::GetCapturedStdout();
+        if (!ok) {
+            ++refused;
+            ASSERT_EQ(current_fen(), before) << text;
+            continue;
+        }
+        ++loaded;
+        ASSERT_TRUE(position_is_consistent()) << text;
+        std::string after = current_fen();
+        perft(2);
+        ASSERT_EQ(current_fen(), after) << text;
+        ASSERT_TRUE(position_is_consistent()) << text;
+    }
+    EXPECT_GT(loaded, 150);
+    EXPECT_GT(refused, 1000);
 }

@@ -1,9 +1,12 @@
 // Move text: syntax, castling words, king takes rook, promotions, messages.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
+#include "make_move.h"
 #include "move_input.h"
+#include "movegen.h"
 #include "tolvane_test_support.h"
 
 namespace {
@@ -75,4 +78,38 @@ TEST(MoveInput, TypeFromTextNeedsBoardSquares) {
     EXPECT_EQ(move_type_from_text(60, 62, "e1g1"), MOVE_CASTLE);
     EXPECT_EQ(move_type_from_text(-8, 1, "b9b8"), 0);
     EXPECT_EQ(move_type_from_text(9, 64, "b7b0"), 0);
+}
+
+// Random texts either make one legal move or leave the board as it was.
+TEST(MoveInput, RandomTextsNeverCorruptThePosition) {
+    const char alphabet[] = "abcdefghi0123456789qrbnkQRBNK-O \t\xff\x80";
+    std::mt19937 rng(106);
+    int made = 0;
+    for (int i = 0; i < 4000; ++i) {
+        prepare_engine(i % 2 == 1);
+        must_load(i % 2 ? "1r2k1r1/pPpppppp/8/3Pp3/8/8/PPP2PPP/1R2K1R1 w GBgb e6"
+                        : "r3k2r/pPpppppp/8/3Pp3/8/8/PPP2PPP/R3K2R w KQkq e6");
+        std::string before = current_fen();
+        std::string text;
+        if (rng() % 2) { // a generated move's squares, then noise
+            move_record list[MAX_MOVES];
+            const move_record& m = list[rng() % generate_moves(list)];
+            for (int sq : {m.from, m.to}) {
+                text += static_cast<char>('a' + (sq & 7));
+                text += static_cast<char>('8' - (sq >> 3));
+            }
+        }
+        for (int n = static_cast<int>(rng() % (text.empty() ? 7 : 3)); n > 0; --n)
+            text += alphabet[rng() % (sizeof alphabet - 1)];
+        testing::internal::CaptureStdout();
+        int ok = parse_and_make_move(text.c_str());
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(position_is_consistent()) << text;
+        if (ok) {
+            ++made;
+            unmake_move();
+        }
+        ASSERT_EQ(current_fen(), before) << text;
+    }
+    EXPECT_GT(made, 500);
 }

@@ -66,7 +66,11 @@ class Games(unittest.TestCase):
                 self.assertGreater(clock[white_to_move], 0,
                                    "tolvane lost on time after %s" % " ".join(moves))
                 clock[white_to_move] += INCREMENT
-                move = lines[-1].split()[1]
+                words = lines[-1].split()
+                move = words[1]
+                if len(words) == 4 and words[2] == "ponder" and move in legal:
+                    self.assertIn(words[3], referee.legal_moves(None, moves + [move]),
+                                  "illegal ponder move in %s after %s" % (lines[-1], " ".join(moves)))
             else:
                 move = opponent.best_move(None, moves, movetime=20)
             self.assertIn(move, legal, "illegal move %s after %s" % (move, " ".join(moves)))
