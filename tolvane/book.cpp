@@ -295,8 +295,9 @@ uint64_t polyglot_key(const char* fen) {
         }
     }
     for (const char* c = castling; *c; ++c) {
-        const char* at = std::strchr("KQkq", *c);
-        if (at) key ^= polyglot_random64[RANDOM_CASTLE + (at - "KQkq")];
+        static const char letters[] = "KQkq";
+        const char* at              = std::strchr(letters, *c);
+        if (at) key ^= polyglot_random64[RANDOM_CASTLE + (at - letters)];
     }
     const bool white = side == 'w';
     // The en-passant file counts only when a pawn of the side to move stands beside the pawn
