@@ -276,6 +276,17 @@ TEST_F(Book, OnlyAThinkingSearchOfANormalShortGameAsks) {
     EXPECT_EQ(book_think_move(&best), 0);
     set_variant_name("normal");
     EXPECT_EQ(book_misses, 0);
+    // Knights out and back: the start position again after 56 and after 60 plies.
+    const std::string shuffle = "g1f3 g8f6 f3g1 f6g8 ";
+    std::string moves;
+    for (int i = 0; i < 14; ++i) moves += shuffle;
+    set_up(start_fen, moves);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(book_think_move(&best), 1);
+    testing::internal::GetCapturedStdout();
+    set_up(start_fen, moves + shuffle);
+    ASSERT_EQ(game_history_len, 60);
+    EXPECT_EQ(book_think_move(&best), 0);
 }
 
 TEST_F(Book, ShortAndMissingFiles) {
