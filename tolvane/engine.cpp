@@ -7,6 +7,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "bitbases.h"
+#include "book.h"
 #include "engine_state.h"
 #include "frontends.h"
 #include "hash_table.h"
@@ -102,5 +104,7 @@ int run_engine() {
 }
 
 void shutdown_engine() {
+    if (egbb_loaded) egbb_unload();
+    if (book_loaded) close_book();
     free_hash_tables();
 }

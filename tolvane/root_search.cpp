@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "attacks.h"
+#include "book.h"
 #include "eval.h"
 #include "hash_table.h"
 #include "make_move.h"
@@ -29,11 +30,6 @@ void clear_search_tables() {
     }
 }
 
-// Opening book: no book reader is built in yet, so there is never a book move.
-static bool probe_book_move(move_record*) {
-    return false;
-}
-
 // New window bound after the n-th fail (1-based) at one depth, moving away from score.
 static int widened(int score, int n, int direction) {
     static const int steps[4] = {30, 60, 120, 240};
@@ -47,7 +43,7 @@ void think(move_record* best_out, move_record* ponder_out) {
     *best_out = *ponder_out = no_move;
     start_time              = get_time_ms();
 
-    if (probe_book_move(&best)) {
+    if (book_think_move(&best)) {
         *best_out = best;
         return;
     }

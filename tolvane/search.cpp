@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "attacks.h"
+#include "bitbases.h"
+#include "engine_state.h"
 #include "eval.h"
 #include "hash_keys.h"
 #include "hash_table.h"
@@ -12,6 +14,7 @@
 #include "movegen.h"
 #include "search_control.h"
 #include "see.h"
+#include "settings.h"
 
 move_record pv_table[max_ply][max_ply];
 int pv_length[max_ply];
@@ -176,9 +179,15 @@ static void unmake_null_move() {
     assert(position_is_consistent());
 }
 
-// Endgame databases: no bitbase or tablebase loader is built in yet, so nothing answers and
-// the search goes on.
-static bool probe_databases(int, int, int, bool, int*) {
+// Endgame databases. Bitbases answer unless the position has more men than they are probed
+// for, or the tablebases take it (both on and few enough men for them). No tablebase prober
+// is built in yet.
+static bool probe_databases(int, int, int depth, bool, int* score) {
+    if (egbb_loaded) {
+        if (men_on_board() > egbb_men_limit()) return false;
+        if ((!egtb_enabled || men_on_board() > egtb_men) && egbb_search_probe(depth, score))
+            return true;
+    }
     return false;
 }
 static bool probe_tablebases_quiescence(int, int, int*) {

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bitbases.h"
 #include "board.h"
+#include "book.h"
 #include "engine_state.h"
 #include "frontends.h"
 #include "hash_keys.h"
@@ -86,8 +88,15 @@ static void ensure_hash_tables() {
 // Deferred set-up of "isready".
 static void uci_isready() {
     ensure_hash_tables();
-    // The book, bitbase and tablebase loaders are not built in: their settings are kept
-    // and nothing is loaded.
+    if (uci_pending[3]) {
+        if (book_loaded) close_book();
+        if (strcmp(engine_settings.ownbook, "true") == 0) open_book();
+    }
+    if (uci_pending[4]) {
+        if (egbb_loaded) egbb_unload();
+        if (engine_settings.use_egbb == 1) egbb_load();
+    }
+    // No tablebase prober is built in: its settings are kept and nothing is started.
     uci_pending[3] = uci_pending[4] = uci_pending[5] = 0;
     print_line("readyok");
 }
