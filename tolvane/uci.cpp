@@ -163,10 +163,14 @@ void uci_position() {
     } else if (strcmp(word, "fen") == 0) {
         char fen[256];
         size_t used = 0;
+        bool cut    = false;
         fen[0]      = 0;
         while ((word = next_word()) && strcmp(word, "moves") != 0) {
             size_t n = strlen(word);
-            if (used + n + 1 < sizeof fen) {
+            // Text beyond the buffer is cut off: a word left out must not shift later words
+            // into its field.
+            if (used + n + 1 >= sizeof fen) cut = true;
+            if (!cut) {
                 memcpy(fen + used, word, n);
                 used += n;
                 fen[used++] = ' ';
