@@ -49,6 +49,9 @@ CASES = [
     ("fen long en passant", ["position fen " + KINGS_FEN.replace(" - 0", " e3e4 0")], (0, 0), G),
     ("fen very long", ["position fen " + "8/" * 5000 + " w - - 0 1"], (0, 0), G),
     ("fen long field", ["position fen " + "1" * 3000 + " w - - 0 1"], (0, 0), G),
+    ("fen long junk first", ["position fen " + "x" * 300 + " 4k3/8/8/8/8/8/8/4K3 b - - 0 1"], (0, 0), G),
+    ("fen long junk inside", ["position fen 4k3/8/8/8/8/8/8/4K3 " + "w" * 300 + " b - - 0 1"],
+     (0, 0), G),
     ("fen slashes", ["position fen ////////"], (0, 0), G),
     ("fen junk moves", ["position fen junk moves e2e4"], (0, 0), G),
 #Odd but loadable FENs : accepted, a move legal there follows.
@@ -166,6 +169,14 @@ CASES = [
     ("uci again", ["uci"], (0, 0), G),
     ("unknown words", ["xyzzy", "isready now please", "GO depth 1", "Position startpos"],
      (0, 0), G),
+    ("mate root infinite", ["position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "go infinite"], (1, 1),
+     ("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", [])),
+    ("stalemate root ponder", ["position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",
+                               "go ponder wtime 1000 btime 1000"], (1, 1),
+     ("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", [])),
+    ("mate root multipv", ["setoption name MultiPV value 3",
+                           "position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "go infinite"],
+     (1, 1), None),
     ("go twice infinite", ["position startpos", "go infinite", "go infinite"], (1, 1), None),
     ("go twice timed", ["position startpos", "go depth 3", "go depth 3"], (1, 2), None),
     ("go infinite then position", ["position startpos", "go infinite",
@@ -317,9 +328,13 @@ class Hostile(unittest.TestCase):
         self.assertEqual(e.wait(), 0)
 
     def test_fuzz(self):
-        rng = random.Random(20261215)
+        self.fuzz(20261215, 400)
+
+    def fuzz(self, seed, count):
+        """Sends count random lines; every 25 lines the engine must be alive and well."""
+        rng = random.Random(seed)
         e = self.start()
-        for i in range(400):
+        for i in range(count):
             words = []
             for _ in range(rng.randint(1, 12)):
                 r = rng.random()
