@@ -148,6 +148,22 @@ void uci_loop() {
     }
 }
 
+// Plies of the current game dropped from the front of game_history.
+static int dropped_plies = 0;
+
+// A game that fills the record keeps only its recent part, so that the board still follows
+// the interface and the search keeps room for its own moves. Repetitions reach back at most
+// to the last irreversible move and are looked for within what is kept.
+static void keep_room_in_game_record() {
+    const int reserve = 512, keep = 1024;
+    if (game_history_len < MAX_GAME_HISTORY - reserve) return;
+    const int drop = game_history_len - keep;
+    memmove(game_history, game_history + drop, keep * sizeof game_history[0]);
+    game_history_len = keep;
+    dropped_plies += drop;
+    clear_hash_tables(); // stored depths count from the game length
+}
+
 void uci_position() {
     const bool replay = uci_pending[0] || ponder_enabled || !uci_pending[1];
     char* word        = next_word();
@@ -157,6 +173,7 @@ void uci_position() {
             set_variant_name("normal");
             if (!load_fen(start_fen)) return;
             computer_side = BLACK;
+            dropped_plies = 0;
         }
         word = next_word();
         if (!word || strcmp(word, "moves") != 0) return;
@@ -179,12 +196,15 @@ void uci_position() {
         }
         // A refused FEN keeps the previous position; its moves would not fit it.
         if (!load_fen(fen)) return;
+        dropped_plies = 0;
         if (!word) return;
     } else {
         return;
     }
     for (int k = 0; (word = next_word()); k++) {
-        if (replay || k >= game_history_len) parse_and_make_move(word);
+        if (!replay && k < game_history_len + dropped_plies) continue;
+        keep_room_in_game_record();
+        parse_and_make_move(word);
     }
 }
 
