@@ -23,6 +23,7 @@ LONG = "x" * 100000
 #anyway).Cases run after "position fen GOOD_FEN", so a refused command keeps that position.
 #"stop" follows every case after a short pause, so that a long search ends.
 G = (GOOD_FEN, [])
+SHUFFLE = ["g1f3", "g8f6", "f3g1", "f6g8"]
 CASES = [
 #Malformed FENs : refused, the previous position stays.
     ("fen no fields", ["position fen"], (0, 0), G),
@@ -75,9 +76,14 @@ CASES = [
     ("startpos trailing word", ["position startpos junk e2e4"], (0, 0), (None, [])),
     ("many moves", ["position startpos moves " + " ".join(["g1f3 g8f6 f3g1 f6g8"] * 1200)],
      (0, 0), None),
-    ("moves up to a full record", ["position startpos moves " +
-                                   " ".join(["g1f3 g8f6 f3g1 f6g8"] * 1030), "go depth 3"],
-     (1, 1), None),
+    ("moves beyond a full record", ["position startpos moves " + " ".join(SHUFFLE * 1030) +
+                                    " e2e4"], (0, 0), (None, SHUFFLE * 1030 + ["e2e4"])),
+    # With Ponder off the engine keeps its board and plays only the moves beyond it.
+    ("own board beyond a full record", ["setoption name Ponder value false", "ucinewgame",
+                                        "position startpos moves " + " ".join(SHUFFLE * 1000),
+                                        "position startpos moves " + " ".join(SHUFFLE * 1100) +
+                                        " d2d4", "setoption name Ponder value true"],
+     (0, 0), (None, SHUFFLE * 1100 + ["d2d4"])),
     ("moves near a full record", ["position startpos moves " +
                                   " ".join(["g1f3 g8f6 f3g1 f6g8"] * 1022), "go depth 5"],
      (1, 1), None),
