@@ -268,7 +268,7 @@ class Hostile(unittest.TestCase):
         e.send("position fen " + GOOD_FEN)
         self.send_case(e, lines)
         has_go = any(isinstance(l, str) and l.startswith("go") for l in lines)
-        early = e.quiet(0.15) if has_go else []
+        early = e.quiet(0.1) if has_go else []
 #Only "stop"(or "ponderhit") ends an infinite or ponder search.
         waits = any(isinstance(l, str) and l.startswith("go ") and
                     (" infinite" in l or " ponder" in l) for l in lines)
