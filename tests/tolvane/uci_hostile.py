@@ -18,14 +18,14 @@ GOOD_FEN = "r3k2r/ppp2ppp/2n1bn2/3qp3/3P4/2N1BN2/PPPQ1PPP/R3K2R w KQkq - 4 9"
 KINGS_FEN = "4k3/8/8/8/8/8/8/4K3 w - - 0 1"
 LONG = "x" * 100000
 
-#Each case : (name, input lines or raw bytes, bestmoves it must announce(a range), position
-#on the board afterwards as(fen, moves) or None when the case ends with "position startpos"
-#anyway).Cases run after "position fen GOOD_FEN", so a refused command keeps that position.
-#"stop" follows every case after a short pause, so that a long search ends.
+# Each case: (name, input lines or raw bytes, bestmoves it must announce (a range), position
+# on the board afterwards as (fen, moves) or None when the case ends with "position startpos"
+# anyway). Cases run after "position fen GOOD_FEN", so a refused command keeps that position.
+# "stop" follows every case after a short pause, so that a long search ends.
 G = (GOOD_FEN, [])
 SHUFFLE = ["g1f3", "g8f6", "f3g1", "f6g8"]
 CASES = [
-#Malformed FENs : refused, the previous position stays.
+    # Malformed FENs: refused, the previous position stays.
     ("fen no fields", ["position fen"], (0, 0), G),
     ("fen board only", ["position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR"], (0, 0), G),
     ("fen seven ranks", ["position fen 8/8/8/8/8/8/4K2k w - - 0 1"], (0, 0), G),
@@ -55,7 +55,7 @@ CASES = [
      (0, 0), G),
     ("fen slashes", ["position fen ////////"], (0, 0), G),
     ("fen junk moves", ["position fen junk moves e2e4"], (0, 0), G),
-#Odd but loadable FENs : accepted, a move legal there follows.
+    # Odd but loadable FENs: accepted, a move legal there follows.
     ("fen huge counters", ["position fen 4k3/8/8/8/8/8/8/4K3 w - - 99999999999999999999 -7"],
      (0, 0), (KINGS_FEN, [])),
     ("fen castling without rooks", ["position fen 4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1"],
@@ -64,7 +64,7 @@ CASES = [
      (0, 0), (KINGS_FEN, [])),
     ("fen no counters", ["position fen 4k3/8/8/8/8/8/8/4K3 b"], (0, 0),
      ("4k3/8/8/8/8/8/8/4K3 b - - 0 1", [])),
-#"position" without a usable start, garbage, bad move lists.
+    # "position" without a usable start, garbage, bad move lists.
     ("position alone", ["position"], (0, 0), G),
     ("position garbage", ["position garbage moves e2e4"], (0, 0), G),
     ("position moves only", ["position moves e2e4"], (0, 0), G),
@@ -87,7 +87,7 @@ CASES = [
     ("moves near a full record", ["position startpos moves " +
                                   " ".join(["g1f3 g8f6 f3g1 f6g8"] * 1022), "go depth 5"],
      (1, 1), None),
-#"go" with missing, garbage, negative and huge numbers for every parameter.
+    # "go" with missing, garbage, negative and huge numbers for every parameter.
     ("go missing values", ["position startpos", "go wtime btime winc binc movestogo depth "
                            "movetime nodes mate"], (1, 1), None),
     ("go value at end", ["position startpos", "go depth"], (1, 1), None),
@@ -116,7 +116,7 @@ CASES = [
     ("go ponder junk", ["position startpos", "go ponder wtime -1 btime z"], (1, 1), None),
     ("go mate root", ["position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "go wtime -1"], (1, 1),
      ("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", [])),
-#"setoption" without name or value, unknown options, garbage and huge values.
+    # "setoption" without name or value, unknown options, garbage and huge values.
     ("setoption alone", ["setoption"], (0, 0), G),
     ("setoption no name", ["setoption value 3"], (0, 0), G),
     ("setoption name only", ["setoption name"], (0, 0), G),
@@ -138,7 +138,7 @@ CASES = [
      (1, 1), None),
     ("multipv text", ["setoption name MultiPV value lots", "setoption name MultiPV value 1"],
      (0, 0), G),
-#With Ponder off "go ponder" is a timed search; Ponder goes back on for the next cases.
+    # With Ponder off "go ponder" is a timed search; Ponder goes back on for the next cases.
     ("ponder garbage", ["setoption name Ponder value xyz", "position startpos",
                         "go ponder wtime 100 btime 100", "setoption name Ponder value true"],
      (1, 1), None),
@@ -157,7 +157,7 @@ CASES = [
     ("ucinewgame flag garbage", ["setoption name GUI support 'Ucinewgame Command' value ??",
                                  "setoption name GUI support 'Ucinewgame Command' value true"],
      (0, 0), G),
-#Line forms : tabs, carriage returns, NUL bytes, high bytes, long lines, bursts.
+    # Line forms: tabs, carriage returns, NUL bytes, high bytes, long lines, bursts.
     ("tabs", [b"\tposition\tstartpos\tmoves\te2e4\t\t"], (0, 0), (None, ["e2e4"])),
     ("carriage returns", [b"position startpos moves d2d4\r\r"], (0, 0), (None, ["d2d4"])),
     ("lone carriage return inside", [b"position startpos\rmoves e2e4"], (0, 0), G),
@@ -191,12 +191,12 @@ CASES = [
                              "ponderhit", "ponderhit"], (1, 1), None),
 ]
 
-#The largest table(1 GB) takes seconds to clear : only where the engine runs at full speed.
+# The largest table (1 GB) takes seconds to clear: only where the engine runs at full speed.
 if SLOWDOWN == 1:
     CASES.append(("hash huge", ["setoption name Hash value 999999999",
                                 "setoption name Hash value 8"], (0, 0), G))
 
-#Words the fuzz loop draws from("quit" and empty lines are left out : both end the session).
+# Words the fuzz loop draws from ("quit" and empty lines are left out: both end the session).
 FUZZ_WORDS = ("uci isready ucinewgame position startpos fen moves go infinite ponder wtime "
               "btime winc binc movestogo depth movetime nodes mate searchmoves setoption name "
               "value Hash MultiPV Ponder OwnBook UCI_Chess960 Clear stop ponderhit true false "
@@ -209,12 +209,10 @@ FUZZ_NUMBERS = ("0", "1", "-1", "2", "100", "999999999999", "-2147483648", "2147
 
 class Hostile(unittest.TestCase):
     referee = None
-    start_moves = None
 
     @classmethod
     def setUpClass(cls):
         cls.referee = Referee()
-        cls.start_moves = cls.referee.legal_moves()
 
     @classmethod
     def tearDownClass(cls):
@@ -269,13 +267,13 @@ class Hostile(unittest.TestCase):
         self.send_case(e, lines)
         has_go = any(isinstance(l, str) and l.startswith("go") for l in lines)
         early = e.quiet(0.1) if has_go else []
-#Only "stop"(or "ponderhit") ends an infinite or ponder search.
+        # Only "stop" (or "ponderhit") ends an infinite or ponder search.
         waits = any(isinstance(l, str) and l.startswith("go ") and
                     (" infinite" in l or " ponder" in l) for l in lines)
         if waits and not [l for l in lines if l == "ponderhit" or "Ponder value" in l]:
             self.assertFalse([l for l in early if l.startswith("bestmove")], early)
         e.send("stop")
-#Every search of the case ends; then "isready" is answered.
+        # Every search of the case ends; then "isready" is answered.
         out = early
         deadline = time.monotonic() + 20
         while sum(1 for l in out if l.startswith("bestmove")) < bestmoves[0]:
@@ -283,7 +281,7 @@ class Hostile(unittest.TestCase):
             line = e.readline(timeout=20)
             self.assertIsNotNone(line, e.dump())
             out.append(line)
-#The case's own "isready" lines are answered too, each once.
+        # The case's own "isready" lines are answered too, each once.
         text = b"\n".join(l if isinstance(l, bytes) else l.encode() for l in lines)
         e.send("isready")
         seen = sum(1 for l in out if l == "readyok")
@@ -300,7 +298,6 @@ class Hostile(unittest.TestCase):
             e.send("go depth 1")
             _, got = e.expect("^bestmove ", timeout=20)
             self.check_legal(fen, moves, got[-1])
-#A search with a timed "go" made its move on the board : set it again.
         self.check_healthy(e)
 
     def test_case_table(self):
@@ -358,7 +355,7 @@ class Hostile(unittest.TestCase):
             e.send_raw(line + b"\n")
             e.transcript.append("< " + repr(line))
             if i % 25 == 24:
-#Ends any search the noise started, then checks the engine is alive.
+                # Ends any search the noise started, then checks the engine is alive.
                 e.send("stop")
                 self.until_ready(e)
                 e.send("stop")
