@@ -65,7 +65,7 @@ void set_time_limits(int64_t b, int64_t i, int m, bool short_of_time, int64_t ca
         budget   = b;
         soft     = (b / 2) / m + i;
         extended = (3 * b / 2) / m + i;
-        hard     = (10 * b) / (m + 9) + i;
+        hard     = (10 * b) / (static_cast<int64_t>(m) + 9) + i; // m may be INT_MAX
     }
     time_budget    = clamp_ms(budget, cap);
     soft_limit     = clamp_ms(soft, cap);

@@ -157,6 +157,22 @@ void uci_loop() {
     }
 }
 
+// Plies of the current game dropped from the front of game_history.
+static int dropped_plies = 0;
+
+// A game that fills the record keeps only its recent part, so that the board still follows
+// the interface and the search keeps room for its own moves. Repetitions reach back at most
+// to the last irreversible move and are looked for within what is kept.
+static void keep_room_in_game_record() {
+    const int reserve = 512, keep = 1024;
+    if (game_history_len < MAX_GAME_HISTORY - reserve) return;
+    const int drop = game_history_len - keep;
+    memmove(game_history, game_history + drop, keep * sizeof game_history[0]);
+    game_history_len = keep;
+    dropped_plies += drop;
+    clear_hash_tables(); // stored depths count from the game length
+}
+
 void uci_position() {
     const bool replay = uci_pending[0] || ponder_enabled || !uci_pending[1];
     char* word        = next_word();
@@ -166,16 +182,21 @@ void uci_position() {
             set_variant_name("normal");
             if (!load_fen(start_fen)) return;
             computer_side = BLACK;
+            dropped_plies = 0;
         }
         word = next_word();
         if (!word || strcmp(word, "moves") != 0) return;
     } else if (strcmp(word, "fen") == 0) {
         char fen[256];
         size_t used = 0;
+        bool cut    = false;
         fen[0]      = 0;
         while ((word = next_word()) && strcmp(word, "moves") != 0) {
             size_t n = strlen(word);
-            if (used + n + 1 < sizeof fen) {
+            // Text beyond the buffer is cut off: a word left out must not shift later words
+            // into its field.
+            if (used + n + 1 >= sizeof fen) cut = true;
+            if (!cut) {
                 memcpy(fen + used, word, n);
                 used += n;
                 fen[used++] = ' ';
@@ -184,12 +205,15 @@ void uci_position() {
         }
         // A refused FEN keeps the previous position; its moves would not fit it.
         if (!load_fen(fen)) return;
+        dropped_plies = 0;
         if (!word) return;
     } else {
         return;
     }
     for (int k = 0; (word = next_word()); k++) {
-        if (replay || k >= game_history_len) parse_and_make_move(word);
+        if (!replay && k < game_history_len + dropped_plies) continue;
+        keep_room_in_game_record();
+        parse_and_make_move(word);
     }
 }
 
