@@ -89,6 +89,12 @@ class Referee:
             self.proc.wait(timeout=5)
         except Exception:
             self.proc.kill()
+            self.proc.wait()
+        for pipe in (self.proc.stdin, self.proc.stdout):
+            try:
+                pipe.close()
+            except Exception:
+                pass
 
 
 def check_pv_legal(referee, fen, moves_before, pv):
