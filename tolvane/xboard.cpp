@@ -38,6 +38,9 @@ bool exit_seen    = false;
 bool line_pending = false;
 char pending_line[LINE_SIZE];
 
+// The expected reply found by the last search.
+move_record last_ponder = no_move;
+
 // Splits line in place into blank- or tab-separated words; returns how many (at most max).
 int split_words(char* line, char** words, int max) {
     int count = 0;
@@ -105,13 +108,21 @@ void set_side_to_move(int side) {
     position_changed();
 }
 
-// The engine thinks on the position and plays its move.
-void engine_move() {
+// One search of the position in the given engine state; best is no_move when there is none.
+move_record search_in_state(int state) {
     move_record best, ponder;
-    engine_state = STATE_THINKING;
+    engine_state = state;
     think(&best, &ponder);
     engine_state = STATE_IDLE;
     search_ply   = 0;
+    last_ponder  = ponder;
+    return best;
+}
+
+// The engine thinks on the position and plays its move.
+void engine_move() {
+    move_record best   = search_in_state(STATE_THINKING);
+    move_record ponder = last_ponder;
     // Without a legal move there is nothing to play or announce: the engine stops playing.
     if (is_no_move(best) || !make_move(best)) {
         search_ply    = 0;
@@ -126,11 +137,7 @@ void engine_move() {
 
 // Thinks on the opponent's time until a line arrives; the result is not used.
 void ponder_search() {
-    move_record best, ponder;
-    engine_state = STATE_PONDERING;
-    think(&best, &ponder);
-    engine_state   = STATE_IDLE;
-    search_ply     = 0;
+    search_in_state(STATE_PONDERING);
     ponder_pending = 0;
 }
 
@@ -163,17 +170,13 @@ int analysis_line(const char* line) {
 
 // One analysis search of the current position; lines it hands back are acted on.
 void analysis_search() {
-    move_record best, ponder;
     analysis_due = false;
     exit_seen = line_pending = false;
     time_budget = soft_limit = extended_limit = hard_limit = infinite_time_ms;
     max_depth                                              = 100;
-    engine_state                                           = STATE_ANALYSING;
     analysis_line_handler                                  = analysis_line;
-    think(&best, &ponder);
+    search_in_state(STATE_ANALYSING);
     analysis_line_handler = nullptr;
-    engine_state          = STATE_IDLE;
-    search_ply            = 0;
     if (exit_seen) {
         analysing     = false;
         computer_side = NO_COLOR;
@@ -192,11 +195,7 @@ void analysis_search() {
 void hint() {
     time_budget = soft_limit = extended_limit = hard_limit = 5000;
     max_depth                                              = 100;
-    engine_state                                           = STATE_THINKING;
-    move_record best, ponder;
-    think(&best, &ponder);
-    engine_state = STATE_IDLE;
-    search_ply   = 0;
+    move_record best                                       = search_in_state(STATE_THINKING);
     if (is_no_move(best)) return;
     char promotion = best.type >= MOVE_PROMOTE_QUEEN && best.type <= MOVE_PROMOTE_KNIGHT
                          ? "qrbn"[best.type - MOVE_PROMOTE_QUEEN]
