@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bitbases.h"
 #include "board.h"
+#include "book.h"
 #include "engine_state.h"
 #include "frontends.h"
 #include "game_result.h"
@@ -414,6 +416,8 @@ void xboard_loop() {
     // The tables exist before the first position load clears them.
     alloc_hash_tables();
     init_zobrist();
+    if (std::strcmp(engine_settings.ownbook, "true") == 0) open_book();
+    if (engine_settings.use_egbb == 1) egbb_load();
     load_position(start_fen);
     computer_side  = BLACK;
     analysing      = false;
