@@ -80,10 +80,11 @@ def mapped_mb(pid):
 
 
 def block_of(lines):
-    """Lines from the first "# Cfg file" line up to the prompt or a reply to "help"/"ping"."""
+    """The settings listing: comment and blank lines from the first "# Cfg file" line on, up to
+    the prompt, a reply to "help"/"ping" or the first line of a later set-up step."""
     start = next(i for i, l in enumerate(lines) if l.startswith("# Cfg file"))
     end = start
-    while end < len(lines) and not lines[end].startswith(("tolvane> ", "pong ")):
+    while end < len(lines) and (lines[end] == "" or lines[end].startswith("#")):
         end += 1
     return lines[start:end]
 
