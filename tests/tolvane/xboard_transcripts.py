@@ -97,7 +97,12 @@ class Xboard(unittest.TestCase):
         e.send("protover 2")
         _, seen = e.expect("^feature done=1$", timeout=30)
         self.assertEqual(seen[-2], FEATURES)
-        self.assertTrue(all(l.startswith("#") or l == "" for l in seen[:-2]), seen)
+        # Before the features: comments, and the bitbase and tablebase set-up lines, which carry
+        # no prefix in any mode.
+        def setup_line(l):
+            return (l.startswith("#") or l == "" or l in ("EgbbProbe not Loaded!", "Path not found!")
+                    or l.startswith("info string GTB") or "TBs" in l)
+        self.assertTrue(all(setup_line(l) for l in seen[:-2]), seen)
         e.send("quit")
         self.assertEqual(e.wait(), 0)
 
