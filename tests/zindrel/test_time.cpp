@@ -1,0 +1,223 @@
+// Tests of Duration, Timer and TimeManager.
+#include "time_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+constexpr uint64_t none = TimeManager::no_time;
+
+// Widens a signed clock value the way "go" hands it over.
+uint64_t widened(int64_t v) {
+    return static_cast<uint64_t>(v);
+}
+
+struct BudgetCase {
+    const char* what;
+    uint64_t own, inc;
+    int movestogo; // 0: leave the default of 40 set by "go"
+    bool white;
+    uint64_t soft, hard;
+    uint64_t not_due_at, due_at; // elapsed ms
+};
+
+// clock, increment, moves to go -> soft budget, hard limit, and when time_to_move turns true.
+const BudgetCase budget_cases[] = {
+    // clang-format off
+    // what                         own          inc   mtg white  soft  hard  not due  due
+    {"one minute, 40 moves",        60000,       0,    0,  true,  2142, 3570, 3570,    3571},
+    {"black uses its own clock",    60000,       0,    0,  false, 2142, 3570, 3570,    3571},
+    {"increment counts",            10000,       1000, 0,  true,  1785, 2976, 2976,    2977},
+    {"hard limit within clock",     2000,        1000, 0,  true,  1500, 1800, 1800,    1801},
+    {"clock below lag",             150,         1000, 0,  true,  1433, 0,    0,       1},
+    {"movestogo 10",                60000,       0,    10, true,  3750, 8750, 8750,    8751},
+    {"negative clock is 0",         widened(-5), 0,    0,  true,  0,    0,    0,       1},
+    {"negative clock, increment",   widened(-1), 2000, 0,  true,  2856, 0,    0,       1},
+    {"clock below n + 2",           30,          0,    0,  true,  0,    0,    0,       1},
+    {"empty clock",                 0,           0,    0,  true,  0,    0,    0,       1},
+    // clang-format on
+};
+
+TEST(TimeManager, BudgetTable) {
+    for (auto const& c : budget_cases) {
+        SCOPED_TRACE(c.what);
+        TimeManager tm;
+        tm.set_white_to_move(c.white);
+        tm.set_movestogo(40);
+        if (c.movestogo != 0) tm.set_movestogo(c.movestogo);
+        // The other side's clock is far off, so reading the wrong one shows.
+        tm.set_wtime(c.white ? c.own : 999999);
+        tm.set_btime(c.white ? 999999 : c.own);
+        tm.set_winc(c.white ? c.inc : 0);
+        tm.set_binc(c.white ? 0 : c.inc);
+        EXPECT_EQ(tm.soft_budget(), c.soft);
+        EXPECT_EQ(tm.hard_limit(), c.hard);
+        EXPECT_FALSE(tm.time_to_move(c.not_due_at));
+        EXPECT_TRUE(tm.time_to_move(c.due_at));
+        // A zero soft budget must not divide by zero; it reports the budget as spent.
+        int p     = tm.percentage(c.due_at);
+        int share = c.soft == 0 ? 100 : static_cast<int>(c.due_at * 100 / c.soft);
+        EXPECT_EQ(p, share);
+    }
+}
+
+struct MoveTimeCase {
+    const char* what;
+    uint64_t movetime;
+    int lag;
+    uint64_t not_due_at, due_at;
+};
+
+const MoveTimeCase movetime_cases[] = {
+    // clang-format off
+    // what                     movetime lag  not due  due
+    {"lag held back",           1000,    200, 799,     800},
+    {"lag 0",                   1000,    0,   999,     1000},
+    {"below the lag: half",     100,     200, 49,      50},
+    {"equal to the lag: half",  200,     200, 99,      100},
+    {"zero stored as one",      0,       200, none,    0},
+    // clang-format on
+};
+
+TEST(TimeManager, MoveTimeTable) {
+    for (auto const& c : movetime_cases) {
+        SCOPED_TRACE(c.what);
+        TimeManager tm;
+        tm.set_movestogo(40);
+        tm.set_lag(c.lag);
+        tm.set_movetime(c.movetime);
+        tm.set_wtime(0); // the clock is not asked when a move time is given
+        if (c.not_due_at != none) {
+            EXPECT_FALSE(tm.time_to_move(c.not_due_at));
+        }
+        EXPECT_TRUE(tm.time_to_move(c.due_at));
+    }
+}
+
+TEST(TimeManager, MoveTimeShares) {
+    TimeManager tm;
+    tm.set_movetime(1000);
+    EXPECT_EQ(tm.percentage(500), 50);
+    EXPECT_EQ(tm.percentage(1300), 130);
+    tm.set_movetime(3000);
+    EXPECT_EQ(tm.remaining_time(1000), 2000);
+    EXPECT_EQ(tm.remaining_time(3500), -500);
+}
+
+TEST(TimeManager, LiveClock) {
+    TimeManager tm;
+    tm.set_movestogo(40);
+    tm.set_wtime(600000);
+    tm.start();
+    EXPECT_FALSE(tm.time_to_move());
+    EXPECT_GT(tm.remaining_time(), 590000);
+    EXPECT_EQ(tm.clock().count(), 2u); // every question takes a lap
+    tm.set_movetime(0);
+    EXPECT_TRUE(tm.time_to_move());
+}
+
+TEST(TimeManager, SoftBudgetShareCrossesSixty) {
+    TimeManager tm;
+    tm.set_movestogo(40);
+    tm.set_wtime(60000);
+    EXPECT_EQ(tm.percentage(1306), 60);
+    EXPECT_EQ(tm.percentage(1307), 61);
+    EXPECT_EQ(tm.remaining_time(1000), 59000);
+}
+
+TEST(TimeManager, InfiniteAndPonderNeverDue) {
+    for (int which = 0; which < 2; ++which) {
+        TimeManager tm;
+        tm.set_movestogo(40);
+        tm.set_wtime(100);
+        tm.set_movetime(10);
+        if (which == 0)
+            tm.set_infinite(true);
+        else
+            tm.set_pondering(true);
+        EXPECT_FALSE(tm.time_to_move(1000000));
+        EXPECT_EQ(tm.percentage(1000000), 0);
+    }
+    TimeManager tm;
+    tm.set_pondering(true);
+    tm.set_wtime(100);
+    tm.set_movestogo(40);
+    tm.set_pondering(false); // ponderhit
+    EXPECT_TRUE(tm.time_to_move(1000));
+}
+
+TEST(TimeManager, SettersAndReset) {
+    TimeManager tm;
+    EXPECT_EQ(tm.movestogo(), 999);
+    EXPECT_EQ(tm.mate(), 999999);
+    EXPECT_EQ(tm.wtime(), none);
+    EXPECT_EQ(tm.movetime(), none);
+    tm.set_movestogo(0);
+    EXPECT_EQ(tm.movestogo(), 30);
+    tm.set_movestogo(-3);
+    EXPECT_EQ(tm.movestogo(), 30);
+    tm.set_lag(50);
+    tm.set_white_to_move(false);
+    tm.set_wtime(5);
+    tm.set_infinite(true);
+    tm.reset();
+    EXPECT_EQ(tm.movestogo(), 999);
+    EXPECT_EQ(tm.wtime(), none);
+    EXPECT_FALSE(tm.infinite());
+    EXPECT_EQ(tm.lag(), 50);
+    EXPECT_FALSE(tm.white_to_move());
+    // No limits at all: never due.
+    EXPECT_FALSE(tm.time_to_move(uint64_t(1) << 30));
+}
+
+TEST(Duration, UnitsAndSetters) {
+    Duration d;
+    d.seconds(1.2345f);
+    EXPECT_EQ(d.milliseconds(), 1234u);
+    d.milliseconds(1999);
+    EXPECT_EQ(d.milliseconds(), 1999u);
+    EXPECT_EQ(d.seconds(), 1u);
+    EXPECT_EQ(d.centiseconds(), 199u);
+    Duration e(std::chrono::duration<double>(1.9999));
+    EXPECT_EQ(e.milliseconds(), 1999u);
+    e.minutes(2);
+    EXPECT_EQ(e.seconds(), 120u);
+    EXPECT_EQ(e.minutes(), 2u);
+    e.centiseconds(150);
+    EXPECT_EQ(e.milliseconds(), 1500u);
+    e.nanoseconds(2500000000u);
+    EXPECT_EQ(e.microseconds(), 2500000u);
+    Duration sum = e + d;
+    EXPECT_EQ(sum.milliseconds(), 4499u);
+    EXPECT_EQ((sum - d).milliseconds(), 2500u);
+    EXPECT_TRUE(d == d);
+    EXPECT_TRUE(d != e);
+}
+
+TEST(Timer, LapsAccumulate) {
+    Timer t;
+    EXPECT_TRUE(t.stopped());
+    EXPECT_EQ(t.total_time().nanoseconds(), 0u);
+    EXPECT_EQ(t.average_time().nanoseconds(), 0u);
+    t.start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    double first = t.total_time().count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    double second = t.total_time().count();
+    EXPECT_GT(first, 0.0);
+    EXPECT_GT(second, first);
+    EXPECT_EQ(t.count(), 2u);
+    EXPECT_FALSE(t.stopped());
+    t.stop();
+    EXPECT_EQ(t.count(), 3u);
+    double stopped = t.total_time().count();
+    EXPECT_EQ(t.total_time().count(), stopped); // a stopped watch takes no laps
+    t.reset();
+    EXPECT_EQ(t.count(), 0u);
+    EXPECT_EQ(t.total_time().count(), 0.0);
+}
+
+} // namespace

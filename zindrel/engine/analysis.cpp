@@ -1,0 +1,642 @@
+// Analysis: the search of zindrel: node searches, move ordering, extensions and pruning.
+#include "analysis.h"
+
+#include "masks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+// Promotion bonus of the exchange evaluation by move_t.
+int promotion_bonus(Move const& m) {
+    switch (m.code()) {
+    case promo_queen:
+        return 800;
+    case promo_rook:
+        return 400;
+    case promo_bishop:
+    case promo_knight:
+        return 200;
+    default:
+        return 0;
+    }
+}
+
+// The least valuable attacker of s of one side (pawn, knight, bishop, rook, queen, king; the
+// lowest square of the first kind that attacks), 64 when none does.
+Square weakest_attacker(ChessPosition const& p, bool white, Square const& s) {
+    BitBoard target = s.bitboard();
+    BitBoard by     = white ? p.white_attackers(target) : p.black_attackers(target);
+    int base        = white ? 0 : 8;
+    for (int kind = 1; kind <= 6; ++kind) {
+        BitBoard of_kind = by & p.piece(base + kind);
+        if (of_kind) return of_kind.get_first_square();
+    }
+    return Square(64);
+}
+
+bool quiet_normal(Move const& m) {
+    return m.capture_id() == 0 && m.code() == normal_move && !m.check();
+}
+
+} // namespace
+
+Analysis::Analysis(ChessPosition& position, Tables& tables)
+    : m_position(position), m_tables_ref(tables), m_tt(tables.transposition_table),
+      m_generator(tables), m_lmr(tables.lmr_table), m_evaluation(position, tables) {
+    m_time.set_lag(200);
+    m_evaluation.init();
+    m_tt.clear();
+}
+
+template <int stm> void Analysis::generate(movetable& mt) {
+    m_generator.template generate_movetable<stm>(m_position, mt);
+}
+
+// The movetable of the side to move.
+void Analysis::generate(movetable& mt) {
+    if (m_position.stm() == 1)
+        generate<1>(mt);
+    else
+        generate<0>(mt);
+}
+
+// The move that led to the current position (back 0) or to an earlier one; the null move when
+// the position holds no such record.
+Move Analysis::previous_move(int back) const {
+    auto const& records = m_position.history();
+    int n               = static_cast<int>(records.size());
+    if (n - 1 - back < 0) return Move();
+    return records[static_cast<size_t>(n - 1 - back)].last_move;
+}
+
+void Analysis::make_move(Move const& m) {
+    m_position.make_move(m);
+    m_evaluation.make_move(m);
+    ++m_ply;
+    if (m.xcode() == mate_attack) ++m_mate_attacks;
+}
+
+void Analysis::unmake_move(Move const& m) {
+    if (m.xcode() == mate_attack) --m_mate_attacks;
+    --m_ply;
+    m_evaluation.unmake_move(m);
+    m_position.unmake_move();
+}
+
+void Analysis::make_nullmove() {
+    m_position.make_move(Move());
+    ++m_ply;
+}
+
+void Analysis::unmake_nullmove() {
+    --m_ply;
+    m_position.unmake_move();
+}
+
+void Analysis::new_node() {
+    if (m_node_limit == no_limit) {
+        uint64_t n = m_nodes.load();
+        if ((n & 0x3FFF) == 0 && m_ply >= 3 && m_time.time_to_move()) {
+            m_action.store(stop_search);
+            return;
+        }
+    } else if (m_nodes.load() >= m_node_limit) {
+        m_action.store(stop_search);
+        return;
+    }
+    m_nodes.fetch_add(1);
+}
+
+void Analysis::prepare_search() {
+    m_evaluation.init();
+    m_time.start();
+    m_search_clock.reset();
+    m_search_clock.start();
+    m_seldepth.store(0);
+    m_nodes.store(0);
+    m_leaves       = 0;
+    m_mate_attacks = 0;
+    m_best_move    = Move();
+    m_score        = 0;
+    m_tables.new_search();
+    m_root_line.clear();
+    ++m_date;
+    m_iteration.store(0);
+}
+
+int Analysis::fixed_depth_search(int depth) {
+    m_iteration.store(depth);
+    m_ply = 0;
+    PrincipalVariation line;
+    return pv_search(depth, -infinity, infinity, line);
+}
+
+void Analysis::set_searchmoves(std::vector<Move> const& moves) {
+    m_tt.clear();
+    m_searchmoves = moves;
+}
+
+void Analysis::select_searchmoves(MoveList& list) const {
+    if (m_ply != 0 || m_searchmoves.empty()) return;
+    Move kept[MoveList::capacity];
+    int n = 0;
+    for (Move const& m : list) {
+        for (Move const& s : m_searchmoves)
+            if (m == s && n < MoveList::capacity) kept[n++] = m;
+    }
+    for (int i = 0; i < n; ++i) list[i] = kept[i];
+    list.set_size(n);
+}
+
+bool Analysis::nullmove_allowed() const {
+    if (m_position.last_move().code() == nullmove) return false;
+    if (m_position.check() || m_ply < 1) return false;
+    if (m_position.stm() == 1)
+        return bool(m_position.white_bishop() | m_position.white_rook() | m_position.white_queen());
+    return bool(m_position.black_bishop() | m_position.black_rook() | m_position.black_queen());
+}
+
+bool Analysis::is_legal(TTmove const& m) const {
+    if (m.nomove()) return false;
+    Square from = m.from(), to = m.to();
+    if (from == to) return false;
+    Piece p = m_position.get_piece_from(from);
+    if (!p) return false;
+    bool white = m_position.stm() == 1;
+    if (p.white_piece() != white) return false;
+    Square enemy_king = white ? m_position.black_kingsfield() : m_position.white_kingsfield();
+    return to != enemy_king;
+}
+
+TTrecord const* Analysis::probe() const {
+    uint64_t key = m_position.get_hash();
+    if (!m_tt.usable(key)) return nullptr;
+    Bucket const& b = m_tt.bucket(m_tt.bucket_index(key));
+    for (int i = 0; i < 4; ++i)
+        if (b.slot(i).get_key() == key) return &b.slot(i);
+    return nullptr;
+}
+
+void Analysis::put_in_tt(bound_t bound, int depth, int score, Move move, unsigned char date) {
+    uint64_t key = m_position.get_hash();
+    TTrecord r;
+    r.set_key(key);
+    r.set_draft(static_cast<unsigned char>(depth & 0xFF));
+    r.set_bound(bound);
+    r.set_date(date);
+    r.set_score(score, m_ply);
+    r.set_move(TTmove(move));
+    if (m_tt.usable(key)) m_tt.bucket(m_tt.bucket_index(key)).write(r);
+}
+
+// Quiescence at the horizon, scaled down towards 0 as the fifty-move count passes 50.
+int Analysis::horizon(int alpha, int beta) {
+    ++m_leaves;
+    int q = quiescence(alpha, beta, 0);
+    int d = m_position.get_dfz();
+    if (d <= 50) return q;
+    // Beyond 100 plies the factor stays 0 instead of turning the score round.
+    double f = std::max(0.0, std::min(1.0, 1.0 - (d - 50) * 0.02));
+    return static_cast<int>(q * f);
+}
+
+int Analysis::reduction(Move const& m, int i, int depth, int ext, bool pv) const {
+    if (ext != 0 || m_position.check() || m.check()) return 0;
+    if (m.xcode() == good_capture || m.xcode() == killer) return 0;
+    unsigned index = static_cast<unsigned>(i);
+    return pv ? m_lmr.pv_value(depth, index) : m_lmr.value(depth, index);
+}
+
+// Narrows the window to the mate scores still possible at this ply; true with the node's score
+// when nothing is left to search.
+bool Analysis::mate_distance_bounds(int& alpha, int& beta, int& result) const {
+    int m = mate_score - m_ply;
+    if (m < beta) {
+        if (m <= alpha) {
+            result = m;
+            return true;
+        }
+        beta = m;
+    }
+    if (-m > alpha) {
+        if (-m >= beta) {
+            result = -m;
+            return true;
+        }
+        alpha = -m;
+    }
+    return false;
+}
+
+int Analysis::pv_search(int const& depth, int alpha, int beta, PrincipalVariation& pv) {
+    new_node();
+    pv.clear();
+    int bounded;
+    if (mate_distance_bounds(alpha, beta, bounded)) return bounded;
+    movetable mt;
+    generate(mt);
+    bool in_check = m_position.check();
+    if (m_ply > 0) {
+        if (m_position.draw_by_threefold_repetition()) return 0;
+        if (m_position.get_dfz() > 100) return 0;
+        if (!in_check) {
+            int e = m_evaluation.static_eval();
+            if (std::abs(e) > decisive_eval) return e;
+        }
+    }
+    if (m_ply > m_seldepth.load()) m_seldepth.store(m_ply);
+    if (m_action.load() == stop_search) return alpha;
+    if (depth < 1 || m_ply > max_ply) return horizon(alpha, beta);
+
+    Move hash;
+    if (TTrecord const* r = probe()) {
+        TTmove stored = r->get_move();
+        if (is_legal(stored)) hash = stored(m_position);
+    }
+
+    Move buffer[MoveList::capacity];
+    MoveList list(buffer);
+    m_generator.serialize_moves(m_position, mt, list);
+    if (m_ply == 0) select_searchmoves(list);
+    if (list.size() == 0) return in_check ? m_ply - mate_score : 0;
+    if (m_ply == 0 && m_iteration.load() == 1) m_best_move = list[0];
+    localsort(list, depth, true, hash);
+
+    Move store    = hash;
+    bound_t bound = upper_bound;
+    PrincipalVariation child;
+    for (int i = 0; i < list.size(); ++i) {
+        Move mv = list[i];
+        int ext = extend(list, mv);
+        int r   = reduction(mv, i, depth, ext, true);
+        if (i == 0) r = 0;
+        make_move(mv);
+        int s;
+        if (i == 0) {
+            s = -pv_search(depth - 1 + ext, -beta, -alpha, child);
+        } else {
+            s = -nullwindow_search(depth - 1 - r + ext, -alpha - 1, -alpha);
+            if (s > alpha) {
+                if (r == 0) {
+                    s = -pv_search(depth - 1 + ext, -beta, -alpha, child);
+                } else {
+                    s = -nullwindow_search(depth - 1 + ext, -alpha - 1, -alpha);
+                    if (s > alpha) s = -pv_search(depth - 1 + ext, -beta, -alpha, child);
+                }
+            }
+        }
+        unmake_move(mv);
+        if (m_action.load() == stop_search) return alpha;
+        if (s >= beta) {
+            put_in_tt(lower_bound, depth, beta, mv, m_date);
+            return beta;
+        }
+        if (s > alpha) {
+            store = mv;
+            pv    = mv + child;
+            if (m_ply == 0) {
+                pv.set_depth(depth);
+                pv.set_score(s);
+                m_root_line = pv;
+                m_score     = s;
+                m_best_move = mv;
+                if (m_time.percentage() > 60) m_action.store(stop_search);
+            }
+            bound = exact_value;
+            alpha = s;
+        } else if (i == 0 && depth > 3) {
+            iidsort(list, depth, alpha, beta);
+        }
+    }
+    put_in_tt(bound, depth, alpha, store, m_date);
+    return alpha;
+}
+
+int Analysis::nullwindow_search(int depth, int alpha, int beta) {
+    new_node();
+    int bounded;
+    if (mate_distance_bounds(alpha, beta, bounded)) return bounded;
+    if (m_ply > m_seldepth.load()) m_seldepth.store(m_ply);
+    if (m_action.load() == stop_search) return alpha;
+    if (m_position.draw_by_threefold_repetition()) return 0;
+    Move hash;
+    if (depth < 1 || m_ply > max_ply) return horizon(alpha, beta);
+
+    movetable mt;
+    m_generator.create_movetable(m_position, mt);
+    bool in_check = m_position.check();
+    int e         = -infinity;
+    if (!in_check) {
+        e = m_evaluation.static_eval();
+        if (e > decisive_eval || e < -decisive_eval) return e;
+    }
+
+    // Null move, and the threat test that deepens the node.
+    if (beta <= e && nullmove_allowed()) {
+        if (nullmove_search(depth, alpha, beta) >= beta) return beta;
+        if (nullmove_search(depth, alpha - 200, beta - 200) < alpha - 200) depth += 1;
+    }
+    // Reduced-depth cut of a node far above beta.
+    if (e >= beta + 200 && depth >= 5 && !in_check && m_mate_attacks == 0) {
+        if (nullwindow_search(depth - 4, beta + 199, beta + 200) >= beta + 200) return beta;
+    }
+
+    if (TTrecord const* r = probe()) {
+        int s = r->get_score(m_ply);
+        if (r->get_draft() >= depth) {
+            if (r->is_exact_value()) return s;
+            if (r->is_lowerbound() && s >= beta) return beta;
+            if (r->is_upperbound() && s <= alpha) return alpha;
+        }
+        TTmove stored = r->get_move();
+        if (is_legal(stored)) {
+            hash = stored(m_position);
+            Move none[1];
+            MoveList empty(none);
+            int ext = extend(empty, hash);
+            make_move(hash);
+            s = -nullwindow_search(depth - 1 + ext, -beta, -alpha);
+            unmake_move(hash);
+            if (m_action.load() == stop_search) return alpha;
+            if (s >= beta) {
+                put_in_tt(lower_bound, depth, beta, hash, m_date);
+                return beta;
+            }
+        }
+    }
+    if (hash.code() != nullmove) m_generator.remove(hash, mt);
+
+    Move buffer[MoveList::capacity];
+    MoveList list(buffer);
+    m_generator.serialize_moves(m_position, mt, list);
+    if (list.size() == 0 && hash.code() == nullmove) return in_check ? m_ply - mate_score : 0;
+    localsort(list, depth, false, Move());
+    if (list.size() == 0) {
+        put_in_tt(upper_bound, depth, alpha, hash, m_date);
+        return alpha;
+    }
+
+    for (int i = 0; i < list.size(); ++i) {
+        Move mv = list[i];
+        if (mv == hash) continue;
+        if (!in_check && quiet_normal(mv)) {
+            bool late =
+                m_ply >= 5 && ((depth <= 2 && i >= 7) || ((depth == 3 || depth == 4) && i >= 11));
+            if (late) continue;
+            bool futile =
+                !late && ((depth == 1 && e < alpha - 99) || (depth == 2 && e < alpha - 499) ||
+                          (depth == 3 && e < alpha - 899));
+            if (futile) continue;
+        }
+        int ext = extend(list, mv);
+        int r   = reduction(mv, i, depth, ext, false);
+        make_move(mv);
+        int s = -nullwindow_search(depth - 1 - r + ext, -beta, -alpha);
+        if (r > 0 && s >= beta) s = -nullwindow_search(depth - 1, -beta, -alpha);
+        unmake_move(mv);
+        if (m_action.load() == stop_search) return alpha;
+        if (s > alpha) {
+            if (mv.capture_id() == 0)
+                m_tables.quiet_cutoff(list, i, hash, previous_move(0), previous_move(1), m_ply,
+                                      depth);
+            put_in_tt(lower_bound, depth, beta, mv, m_date);
+            return beta;
+        }
+    }
+    put_in_tt(upper_bound, depth, alpha, hash, m_date);
+    return alpha;
+}
+
+int Analysis::quiescence(int alpha, int beta, int qdepth) {
+    if (qdepth < 0) new_node();
+    movetable mt;
+    generate(mt);
+    bool in_check = m_position.check();
+    int e;
+    if (!in_check) {
+        e = m_evaluation.static_eval();
+        if (e > tt_mate)
+            e -= m_ply;
+        else if (e < -tt_mate)
+            e += m_ply;
+    } else {
+        e = m_ply - mate_score;
+    }
+    if (e >= beta) return beta;
+    int best = std::max(alpha, e);
+    if (m_action.load() == stop_search) return best;
+
+    Move buffer[MoveList::capacity];
+    MoveList list(buffer);
+    if (in_check) {
+        m_generator.serialize_moves(m_position, mt, list);
+        if (list.size() == 0) return m_ply - mate_score;
+    } else {
+        m_generator.serialize_captures(m_position, mt, list);
+        if (list.size() == 0) return best;
+    }
+    for (Move const& mv : list) {
+        if (qdepth < -8 && !in_check && see(mv) <= 0) continue;
+        make_move(mv);
+        // Scores are already counted from the root: a mate keeps its distance.
+        int s = -quiescence(-beta, -best, qdepth - 1);
+        unmake_move(mv);
+        if (s >= beta) return beta;
+        best = std::max(best, s);
+    }
+    return best;
+}
+
+int Analysis::nullmove_search(int depth, int alpha, int beta) {
+    make_nullmove();
+    int s = nullwindow_search(std::max(depth - depth / 5 - 4, 0), -beta, -alpha);
+    unmake_nullmove();
+    return -s;
+}
+
+int Analysis::extend(MoveList const& list, Move const& m) {
+    if (m_ply > m_iteration.load() + 8) return 0;
+    int to     = m.to().id();
+    int piece  = m.piece_id();
+    bool force = (m.check() && see(m) >= 0) || list.size() == 1 ||
+                 (piece == white_pawn && to >= 56) ||
+                 (piece == black_pawn && to >= 16 && to <= 23) || m.xcode() == mate_attack;
+    bool recapture = false;
+    if (m.capture_id() != 0) {
+        Move last = m_position.last_move();
+        if (last.capture_id() != 0 && last.to() == m.to()) {
+            BitBoard zone = m_position.stm() == 1 ? m_evaluation.black_king_battlefield()
+                                                  : m_evaluation.white_king_battlefield();
+            recapture     = bool(zone & m.to().bitboard());
+        }
+    }
+    if (force) return recapture ? 2 : 1;
+    if (recapture) return 1;
+    if (m_position.nobelmen() <= 1000 && (piece & 7) == 1 &&
+        bool(m_evaluation.passed_pawns() & m.from().bitboard()))
+        return 1;
+    return 0;
+}
+
+// Class 1 when the opponent, passing after m, is mated.
+int Analysis::mate_attack_class(Move const& m, int depth) {
+    int cls = m.xcode();
+    make_move(m);
+    if (!m_position.check()) {
+        int s = nullmove_search(depth, -decisive_eval, -tt_mate);
+        if (s < -tt_mate) cls = mate_attack;
+    }
+    unmake_move(m);
+    return cls;
+}
+
+void Analysis::localsort(MoveList& list, int depth, bool pv, Move hash) {
+    int n = list.size();
+    if (n < 2) return;
+    Move p1          = previous_move(0);
+    Move p2          = previous_move(1);
+    bool two_records = m_position.history().size() >= 2;
+
+    // Counter-move candidates after the last move.
+    Move cm1, cm2;
+    if (p1.code() != nullmove) {
+        int32_t best1 = 0, best2 = 0;
+        for (Move const& m : list) {
+            if (m.xcode() != xnormal_move) continue;
+            int32_t c = static_cast<int32_t>(static_cast<uint32_t>(m_tables.counter.value(p1, m)));
+            if (c > best1) {
+                best2 = best1, cm2 = cm1;
+                best1 = c, cm1 = m;
+            } else if (c > best2) {
+                best2 = c, cm2 = m;
+            }
+        }
+    }
+    // Follow-up candidates after the move before it; 64-bit counters against 32-bit maxima.
+    Move fu1, fu2;
+    if (two_records && p2.code() != nullmove) {
+        int32_t best1 = 0, best2 = 0;
+        for (Move const& m : list) {
+            if (m.xcode() != xnormal_move) continue;
+            int64_t c = m_tables.counter.value(p2, m);
+            if (c > best1) {
+                best2 = best1, fu2 = fu1;
+                best1 = static_cast<int32_t>(static_cast<uint32_t>(c)), fu1 = m;
+            } else if (c > best2) {
+                best2 = static_cast<int32_t>(static_cast<uint32_t>(c)), fu2 = m;
+            }
+        }
+    }
+    // The three best history moves, compared the same way.
+    Move h1, h2, h3;
+    {
+        int32_t best1 = 0, best2 = 0, best3 = 0;
+        for (Move const& m : list) {
+            if (m.xcode() != xnormal_move) continue;
+            int64_t c   = m_tables.history.value(m);
+            int32_t c32 = static_cast<int32_t>(static_cast<uint32_t>(c));
+            if (c > best1) {
+                best3 = best2, h3 = h2;
+                best2 = best1, h2 = h1;
+                best1 = c32, h1 = m;
+            } else if (c > best2) {
+                best3 = best2, h3 = h2;
+                best2 = c32, h2 = m;
+            } else if (c > best3) {
+                best3 = c32, h3 = m;
+            }
+        }
+    }
+
+    // Squares the opponent's pawns attack.
+    BitBoard pawn_attacks;
+    if (m_position.stm() == 1) {
+        BitBoard p   = m_position.black_pawn();
+        pawn_attacks = ((p >> 7) & not_a_file) | ((p >> 9) & not_h_file);
+    } else {
+        BitBoard p   = m_position.white_pawn();
+        pawn_attacks = ((p << 7) & not_h_file) | ((p << 9) & not_a_file);
+    }
+    Move killer_a = m_tables.killer.get_killerA(m_ply);
+    Move killer_b = m_tables.killer.get_killerB(m_ply);
+    auto is       = [](Move const& m, Move const& c) { return c.code() != nullmove && m == c; };
+
+    for (Move& m : list) {
+        xmove_t cls = xnormal_move;
+        if (m == hash && hash.code() != nullmove) {
+            cls = hashtable_move;
+        } else if (m.capture_id() == 0) {
+            if (m.code() == promo_queen && see(m) >= 0)
+                cls = promotion;
+            else if (m == killer_a || m == killer_b)
+                cls = killer;
+            else if (is(m, cm1) || is(m, cm2) || is(m, fu1) || is(m, fu2))
+                cls = counter_move;
+            else if (is(m, h1))
+                cls = historical_move1;
+            else if (is(m, h2))
+                cls = historical_move2;
+            else if (is(m, h3))
+                cls = historical_move3;
+            else if (m.piece().abs_value() > 100 && bool(pawn_attacks & m.to().bitboard()))
+                cls = bad_move;
+        } else {
+            if (m.piece().abs_value() > m.capture().abs_value())
+                cls = see(m) < 0 ? losing_capture : good_capture;
+            else
+                cls = good_capture;
+        }
+        m.xcode(cls);
+        if ((pv || m_ply < 3) && depth > 4 && cls != hashtable_move)
+            m.xcode(static_cast<xmove_t>(mate_attack_class(m, depth)));
+    }
+
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            if (list[j].xcode() < list[i].xcode()) std::swap(list[i], list[j]);
+}
+
+void Analysis::iidsort(MoveList& list, int depth, int alpha, int beta) {
+    if (depth < 4 || list.size() < 2) return;
+    int d = depth / 2 - 2;
+    PrincipalVariation line;
+    for (int i = 1; i < list.size(); ++i) {
+        Move m = list[i];
+        make_move(m);
+        int s = -pv_search(d, -beta, -alpha, line);
+        unmake_move(m);
+        if (s > alpha) {
+            for (int k = i; k > 1; --k) list[k] = list[k - 1];
+            list[1] = m;
+            return;
+        }
+    }
+}
+
+int Analysis::see(Move const& m) {
+    int v = m.capture().abs_value() + promotion_bonus(m);
+    m_position.force_move(m);
+    int r = v - see(m.to());
+    m_position.undo_forced_move(m);
+    return r;
+}
+
+int Analysis::see(Square s) {
+    int stm = m_position.stm();
+    Square from;
+    if (stm == 1 || stm == 0)
+        from = weakest_attacker(m_position, stm == 1, s);
+    else
+        throw std::logic_error("Analysis::see   side to move is corrupt");
+    if (from.id() == 64) return 0;
+    Move m = m_position.convert_to_move(from, s, normal_move);
+    if (m.capture().king()) return 32000;
+    int v = m.capture().abs_value() + promotion_bonus(m);
+    m_position.force_move(m);
+    int r = v - see(s);
+    m_position.undo_forced_move(m);
+    return std::max(r, 0);
+}
