@@ -56,10 +56,12 @@ uint64_t widen(int v) {
 } // namespace
 
 Engine::Engine(Communicator& communicator, std::ofstream& uci_log)
-    : m_communicator(communicator), m_position(m_tables), m_analysis(m_position, m_tables),
+    : m_communicator(communicator), m_fresh_table_guard(guard_fresh_table(m_tables)),
+      m_position(m_tables), m_analysis(m_position, m_tables),
       m_book_hasher(m_tables), m_generator(m_tables),
       m_id(static_cast<int>(std::chrono::system_clock::now().time_since_epoch().count() & 0x1FF)),
       m_uci_log(uci_log) {
+    m_tables.transposition_table.set_threshold(0);
     open_book();
     m_state = idle;
     m_position.newgame();
@@ -70,6 +72,13 @@ Engine::Engine(Communicator& communicator, std::ofstream& uci_log)
 Engine::~Engine() {
     if (!m_quit) quit();
     if (m_search_thread.joinable()) m_search_thread.join();
+}
+
+// A new table is allocated zeroed; clearing its 128 MiB again only costs start-up time (seconds
+// under emulation and sanitizers). The threshold keeps every bucket out of the first clear.
+int Engine::guard_fresh_table(Tables& tables) {
+    tables.transposition_table.set_threshold(INT_MAX);
+    return 0;
 }
 
 void Engine::open_book() {

@@ -69,9 +69,13 @@ class Engine {
     void open_book();
     // Gives the endgame tables' area back before the transposition table is resized.
     void resize_hash(int mb);
+    static int guard_fresh_table(Tables& tables);
 
     Communicator& m_communicator;
     Tables m_tables;
+    // Set before the search is built: its clearing of the transposition table is skipped while
+    // the table is still as allocated (all zero); the constructor lifts it again.
+    int m_fresh_table_guard;
     ChessPosition m_position;
     SearchThread m_analysis;
     std::thread m_search_thread;
