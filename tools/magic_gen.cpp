@@ -54,9 +54,7 @@ int main(int argc, char** argv) {
             att.push_back(rook ? MagicMoves::rook_moves(s, o) : MagicMoves::bishop_moves(s, o));
         MagicEntry e{MagicNumber::builtin[entry].magic, entry_shift(entry, mask.popcount())};
         bool kept  = e.magic != 0 && valid(occ, att, mask, e, table, used);
-        long tries = 0;
         while (!kept) {
-            ++tries;
             e.magic = rng() & rng() & rng();
             if (BitBoard::popcount((BitBoard::to_ull(mask) * e.magic) >> 56) < 6) continue;
             if (valid(occ, att, mask, e, table, used)) break;
@@ -64,7 +62,6 @@ int main(int argc, char** argv) {
         std::printf("    {0x%016" PRIX64 "ULL, %d}, // %3d %s %s%s\n", e.magic, e.shift, entry,
                     rook ? "rook  " : "bishop", s.name().c_str(), kept ? " (kept)" : "");
         std::fflush(stdout);
-        (void)tries;
     }
     return 0;
 }

@@ -44,19 +44,20 @@ bool play_line(ChessPosition& position, PrincipalVariation const& line, std::str
 
 struct MateCase {
     const char* fen;
-    int moves; // the shortest mate by the side to move, in moves
+    int moves;    // the shortest mate by the side to move, in moves
+    int found_by; // the iteration by which this search knows it (reductions can delay it)
 };
 
 // Shortest mates, checked against an independent engine searching far deeper.
 const MateCase mate_cases[] = {
     // clang-format off
-    // position                               mate in
-    {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1",     1},
-    {"k7/8/1K6/8/8/8/8/7R w - - 0 1",         1},
-    {"7k/8/5K2/8/8/8/8/6R1 w - - 0 1",        2},
-    {"7k/8/8/8/5K2/8/6Q1/8 w - - 0 1",        3},
-    {"8/8/8/8/8/5k2/8/5KQ1 w - - 0 1",        4},
-    {"7k/8/8/4K3/8/8/8/6R1 w - - 0 1",        4},
+    // position                               mate in  found by iteration
+    {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1",     1,       1},
+    {"k7/8/1K6/8/8/8/8/7R w - - 0 1",         1,       1},
+    {"7k/8/5K2/8/8/8/8/6R1 w - - 0 1",        2,       3},
+    {"7k/8/8/8/5K2/8/6Q1/8 w - - 0 1",        3,       7},
+    {"8/8/8/8/8/5k2/8/5KQ1 w - - 0 1",        4,       7},
+    {"7k/8/8/4K3/8/8/8/6R1 w - - 0 1",        4,       9},
     // clang-format on
 };
 
@@ -72,7 +73,8 @@ TEST(Search, MateInNWithItsDistance) {
         while (depth < plies + 8 && std::abs(score) < Analysis::mate_score - depth)
             score = s.analysis->fixed_depth_search(++depth);
         EXPECT_EQ(score, Analysis::mate_score - plies) << "at depth " << depth;
-        EXPECT_GE(depth, c.moves); // not before the line can be seen at all
+        EXPECT_GE(depth, plies); // the stop rule: a mate within the searched depth
+        EXPECT_LE(depth, c.found_by);
         PrincipalVariation const& line = s.analysis->root_line();
         EXPECT_EQ(line.size(), plies);
         std::string error;

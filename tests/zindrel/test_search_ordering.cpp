@@ -111,6 +111,30 @@ TEST(Ordering, MateThreatProbe) {
     }
 }
 
+TEST(Ordering, IidsortLiftsTheFirstMoveThatBeatsAlpha) {
+    // Only Nxd5 (winning the queen) beats alpha = 0 at depth 5 / 2 - 2 = 0 (quiescence).
+    Rig s("4k3/8/8/3q4/8/2N5/8/4K3 w - - 0 1");
+    MoveList list = s.legal_moves();
+    Move capture  = s.move("c3d5");
+    int k         = -1;
+    for (int i = 0; i < list.size(); ++i)
+        if (list[i] == capture) k = i;
+    ASSERT_EQ(k, 0); // captures come first from the generator: put it last
+    for (int i = 0; i + 1 < list.size(); ++i) std::swap(list[i], list[i + 1]);
+    MoveList before = list;
+    std::string fen = s.position.fen();
+    s.analysis->iidsort(list, 5, 0, Analysis::infinity);
+    EXPECT_TRUE(list[0] == before[0]);
+    EXPECT_TRUE(list[1] == capture);
+    for (int i = 2; i < list.size(); ++i) EXPECT_TRUE(list[i] == before[i - 1]) << i;
+    EXPECT_EQ(s.position.fen(), fen);
+    EXPECT_EQ(s.analysis->ply(), 0);
+    // Below depth 4 nothing moves.
+    MoveList shallow = before;
+    s.analysis->iidsort(shallow, 3, 0, Analysis::infinity);
+    for (int i = 0; i < shallow.size(); ++i) EXPECT_TRUE(shallow[i] == before[i]) << i;
+}
+
 struct ExtendCase {
     const char* what;
     const char* fen;
@@ -150,6 +174,95 @@ TEST(Extensions, ExtendTable) {
     MoveList single = one.legal_moves();
     ASSERT_EQ(single.size(), 1);
     EXPECT_EQ(one.analysis->extend(single, single[0]), 1);
+}
+
+struct PruneCase {
+    const char* what;
+    const char* move; // in the position below
+    int index, depth, ply;
+    bool in_check;
+    int e, alpha;
+    bool pruned;
+};
+
+const PruneCase prune_cases[] = {
+    // clang-format off
+    // what                                  move    index depth ply check  e     alpha pruned
+    {"late quiet move, e far above alpha",   "e3g4", 7,    2,    6,  false, 900,  0,    true},
+    {"one index earlier",                    "e3g4", 6,    2,    6,  false, 900,  0,    false},
+    {"late only from ply 5",                 "e3g4", 7,    2,    4,  false, 900,  0,    false},
+    {"depth 3: from index 11",               "e3g4", 11,   3,    5,  false, 900,  0,    true},
+    {"depth 4: index 10 kept",               "e3g4", 10,   4,    5,  false, 900,  0,    false},
+    {"depth 5: never late",                  "e3g4", 40,   5,    9,  false, -900, 0,    false},
+    {"futile at depth 1: alpha - 100",       "e3g4", 0,    1,    0,  false, -100, 0,    true},
+    {"not futile: alpha - 99",               "e3g4", 0,    1,    0,  false, -99,  0,    false},
+    {"futile at depth 2: alpha - 500",       "e3g4", 0,    2,    0,  false, -500, 0,    true},
+    {"not futile at depth 2: alpha - 499",   "e3g4", 0,    2,    0,  false, -499, 0,    false},
+    {"futile at depth 3: alpha - 900",       "e3g4", 0,    3,    0,  false, -900, 0,    true},
+    {"no futility at depth 4",               "e3g4", 0,    4,    0,  false, -9000, 0,   false},
+    {"in check nothing is pruned",           "e3g4", 7,    2,    6,  true,  -900, 0,    false},
+    {"captures are never pruned",            "e3d5", 7,    2,    6,  false, -900, 0,    false},
+    {"promotions are never pruned",          "b7b8q", 7,   2,    6,  false, -900, 0,    false},
+    // clang-format on
+};
+
+TEST(Pruning, LateMoveAndFutilityTable) {
+    Rig s("r6k/1P6/2p5/3p1n2/4P3/4N3/8/4K3 w - - 0 1");
+    for (auto const& c : prune_cases) {
+        SCOPED_TRACE(c.what);
+        Move m = s.move(c.move);
+        EXPECT_EQ(Analysis::pruned(m, c.index, c.depth, c.ply, c.in_check, c.e, c.alpha), c.pruned);
+    }
+    // A quiet move that gives check is never pruned.
+    Rig r("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    Move check;
+    for (Move const& g : r.legal_moves())
+        if (g.algebraic(false) == "a1a8") check = g;
+    ASSERT_TRUE(check.check());
+    EXPECT_FALSE(Analysis::pruned(check, 9, 1, 8, false, -900, 0));
+}
+
+struct ReductionCase {
+    const char* what;
+    xmove_t cls;
+    int index, depth, ext;
+    int pv_r, nw_r; // in a principal-variation and in a null-window node
+};
+
+const ReductionCase reduction_cases[] = {
+    // clang-format off
+    // what                              class           index depth ext pv  null window
+    {"quiet move, depth 5, index 7",     xnormal_move,   7,    5,    0,  1,  2},
+    {"first move still loses a ply",     xnormal_move,   0,    5,    0,  0,  1},
+    {"depth 5, index 13",                bad_move,       13,   5,    0,  2,  3},
+    {"counter moves are reduced",        counter_move,   7,    5,    0,  1,  2},
+    {"good captures are not",            good_capture,   30,   9,    0,  0,  0},
+    {"killers are not",                  killer,         30,   9,    0,  0,  0},
+    {"extended moves are not",           xnormal_move,   30,   9,    1,  0,  0},
+    {"depth and index past the table",   xnormal_move,   300,  120,  0,  21, 22},
+    // clang-format on
+};
+
+TEST(Reductions, LateMoveReductionTable) {
+    Rig s("r6k/1P6/2p5/3p1n2/4P3/4N3/8/4K3 w - - 0 1");
+    for (auto const& c : reduction_cases) {
+        SCOPED_TRACE(c.what);
+        Move m = s.move("e3g4");
+        m.xcode(c.cls);
+        EXPECT_EQ(s.analysis->reduction(m, c.index, c.depth, c.ext, true), c.pv_r);
+        EXPECT_EQ(s.analysis->reduction(m, c.index, c.depth, c.ext, false), c.nw_r);
+    }
+    // Neither checks nor moves out of check are reduced.
+    Rig r("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    for (Move const& g : r.legal_moves()) {
+        if (g.algebraic(false) == "a1a8") {
+            EXPECT_TRUE(g.check());
+            EXPECT_EQ(r.analysis->reduction(g, 30, 9, 0, false), 0);
+        }
+    }
+    Rig check("4k3/8/8/8/8/8/8/r3K3 w - - 0 1");
+    MoveList evasions = check.legal_moves();
+    EXPECT_EQ(check.analysis->reduction(evasions[0], 30, 9, 0, false), 0);
 }
 
 TEST(Search, StoredExactScoreEndsANullWindowNode) {

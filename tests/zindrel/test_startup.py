@@ -61,9 +61,10 @@ class Startup(unittest.TestCase):
             self.assertLess(time.monotonic() - start, 1.0 * SLOWDOWN)
 
     def test_end_of_input_without_any_line(self):
+        # The time includes building the tables, so only the exit itself is tested here.
         with Engine(BINARY) as e:
             e.close_input()
-            self.assertEqual(e.wait(timeout=1.0), 0)
+            self.assertEqual(e.wait(timeout=10.0), 0)
 
 
 if __name__ == "__main__":

@@ -158,12 +158,18 @@ void ChessPosition::look_for_check() {
     m_history.back().check = king_attacked();
 }
 
+namespace {
+// Squares from which a pawn of the side (1 White, 0 Black) attacks a square of the set.
+template <int side> BitBoard pawn_sources(BitBoard const& target) {
+    return side ? ((target >> 9) & not_h_file) | ((target >> 7) & not_a_file)
+                : ((target << 9) & not_a_file) | ((target << 7) & not_h_file);
+}
+} // namespace
+
 template <int side> BitBoard ChessPosition::attackers(BitBoard const& target, bool blocked) const {
     if (!target) return BitBoard();
     int o           = side ? 0 : 8;
-    BitBoard pawns  = side ? ((target >> 9) & not_h_file) | ((target >> 7) & not_a_file)
-                           : ((target << 9) & not_a_file) | ((target << 7) & not_h_file);
-    BitBoard result = pawns & piece(1 + o);
+    BitBoard result = pawn_sources<side>(target) & piece(1 + o);
     Square s        = target.get_unique_square();
     BitBoard occ    = pieces();
     BitBoard diag   = blocked ? m_connections->bishop_attacks(s) : m_attacks->bishop(s, occ);
@@ -178,10 +184,8 @@ template <int side> BitBoard ChessPosition::attackers(BitBoard const& target, bo
 template <int side> Square ChessPosition::weakest_attacker(Square const& s) const {
     if (!s.on_board()) return Square(64);
     int o                  = side ? 0 : 8;
-    BitBoard t             = s.bitboard();
     BitBoard occ           = pieces();
-    BitBoard pawns         = side ? ((t >> 9) & not_h_file) | ((t >> 7) & not_a_file)
-                                  : ((t << 9) & not_a_file) | ((t << 7) & not_h_file);
+    BitBoard pawns         = pawn_sources<side>(s.bitboard());
     BitBoard diag          = m_attacks->bishop(s, occ);
     BitBoard line          = m_attacks->rook(s, occ);
     BitBoard const sets[6] = {pawns & piece(1 + o),         m_attacks->knight(s) & piece(2 + o),
@@ -194,6 +198,8 @@ template <int side> Square ChessPosition::weakest_attacker(Square const& s) cons
 
 template BitBoard ChessPosition::attackers<0>(BitBoard const&, bool) const;
 template BitBoard ChessPosition::attackers<1>(BitBoard const&, bool) const;
+template Square ChessPosition::weakest_attacker<0>(Square const&) const;
+template Square ChessPosition::weakest_attacker<1>(Square const&) const;
 
 int ChessPosition::nobelmen() const {
     return 300 * (piece(2).popcount() + piece(3).popcount() + piece(10).popcount() +

@@ -75,7 +75,7 @@ void MoveGenerator::generate_moves(ChessPosition const& p, MoveList& list) {
 }
 
 void MoveGenerator::remove(Move const& m, movetable& t) const {
-    if (m.code() == nullmove && m.word() == 0) return;
+    if (m.code() == nullmove) return;
     t[m.from().id()] &= ~(1ULL << m.to().id());
 }
 

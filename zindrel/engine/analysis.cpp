@@ -24,19 +24,6 @@ int promotion_bonus(Move const& m) {
     }
 }
 
-// The least valuable attacker of s of one side (pawn, knight, bishop, rook, queen, king; the
-// lowest square of the first kind that attacks), 64 when none does.
-Square weakest_attacker(ChessPosition const& p, bool white, Square const& s) {
-    BitBoard target = s.bitboard();
-    BitBoard by     = white ? p.white_attackers(target) : p.black_attackers(target);
-    int base        = white ? 0 : 8;
-    for (int kind = 1; kind <= 6; ++kind) {
-        BitBoard of_kind = by & p.piece(base + kind);
-        if (of_kind) return of_kind.get_first_square();
-    }
-    return Square(64);
-}
-
 bool quiet_normal(Move const& m) {
     return m.capture_id() == 0 && m.code() == normal_move && !m.check();
 }
@@ -51,6 +38,7 @@ Analysis::Analysis(ChessPosition& position, Tables& tables)
     m_tt.clear();
 }
 
+// The movetable of one side, resolved at compile time.
 template <int stm> void Analysis::generate(movetable& mt) {
     m_generator.template generate_movetable<stm>(m_position, mt);
 }
@@ -72,6 +60,7 @@ Move Analysis::previous_move(int back) const {
     return records[static_cast<size_t>(n - 1 - back)].last_move;
 }
 
+// Plays m on the position and the piece-square sums; one ply deeper.
 void Analysis::make_move(Move const& m) {
     m_position.make_move(m);
     m_evaluation.make_move(m);
@@ -79,6 +68,7 @@ void Analysis::make_move(Move const& m) {
     if (m.xcode() == mate_attack) ++m_mate_attacks;
 }
 
+// Takes back m, the last move made by make_move.
 void Analysis::unmake_move(Move const& m) {
     if (m.xcode() == mate_attack) --m_mate_attacks;
     --m_ply;
@@ -86,16 +76,19 @@ void Analysis::unmake_move(Move const& m) {
     m_position.unmake_move();
 }
 
+// Passes the move (the null move), one ply deeper.
 void Analysis::make_nullmove() {
     m_position.make_move(Move());
     ++m_ply;
 }
 
+// Takes back the null move.
 void Analysis::unmake_nullmove() {
     --m_ply;
     m_position.unmake_move();
 }
 
+// The clock is asked every 16384 nodes from ply 3 on, unless a node limit is set.
 void Analysis::new_node() {
     if (m_node_limit == no_limit) {
         uint64_t n = m_nodes.load();
@@ -110,6 +103,7 @@ void Analysis::new_node() {
     m_nodes.fetch_add(1);
 }
 
+// The per-search reset that iterative deepening does before its first iteration.
 void Analysis::prepare_search() {
     m_evaluation.init();
     m_time.start();
@@ -127,6 +121,7 @@ void Analysis::prepare_search() {
     m_iteration.store(0);
 }
 
+// A full-window search of the root as iteration depth.
 int Analysis::fixed_depth_search(int depth) {
     m_iteration.store(depth);
     m_ply = 0;
@@ -134,11 +129,24 @@ int Analysis::fixed_depth_search(int depth) {
     return pv_search(depth, -infinity, infinity, line);
 }
 
+MultiPV Analysis::mpv() const {
+    std::lock_guard<std::mutex> lock(m_line_mutex);
+    return m_lines;
+}
+
+// An empty line when there is none.
+PrincipalVariation Analysis::pv() const {
+    std::lock_guard<std::mutex> lock(m_line_mutex);
+    return m_lines.size() > 0 ? m_lines[0] : PrincipalVariation();
+}
+
+// A new root restriction; stored results of other roots no longer fit, so the table is cleared.
 void Analysis::set_searchmoves(std::vector<Move> const& moves) {
     m_tt.clear();
     m_searchmoves = moves;
 }
 
+// Keeps, in list order, each root move once for every search move equal to it.
 void Analysis::select_searchmoves(MoveList& list) const {
     if (m_ply != 0 || m_searchmoves.empty()) return;
     Move kept[MoveList::capacity];
@@ -151,6 +159,7 @@ void Analysis::select_searchmoves(MoveList& list) const {
     list.set_size(n);
 }
 
+// Not after a null move, not in check, not at the root, and only with a bishop, rook or queen.
 bool Analysis::nullmove_allowed() const {
     if (m_position.last_move().code() == nullmove) return false;
     if (m_position.check() || m_ply < 1) return false;
@@ -159,6 +168,7 @@ bool Analysis::nullmove_allowed() const {
     return bool(m_position.black_bishop() | m_position.black_rook() | m_position.black_queen());
 }
 
+// A stored move that plausibly fits the position; it is made without further tests.
 bool Analysis::is_legal(TTmove const& m) const {
     if (m.nomove()) return false;
     Square from = m.from(), to = m.to();
@@ -171,6 +181,7 @@ bool Analysis::is_legal(TTmove const& m) const {
     return to != enemy_king;
 }
 
+// The usable bucket's record with the current key, slots 0 to 3 in order.
 TTrecord const* Analysis::probe() const {
     uint64_t key = m_position.get_hash();
     if (!m_tt.usable(key)) return nullptr;
@@ -180,6 +191,7 @@ TTrecord const* Analysis::probe() const {
     return nullptr;
 }
 
+// Stores a result of the current node; mate scores are made relative to this ply.
 void Analysis::put_in_tt(bound_t bound, int depth, int score, Move move, unsigned char date) {
     uint64_t key = m_position.get_hash();
     TTrecord r;
@@ -203,6 +215,7 @@ int Analysis::horizon(int alpha, int beta) {
     return static_cast<int>(q * f);
 }
 
+// None for extended moves, in check, for checks, good captures and killers; else the table's.
 int Analysis::reduction(Move const& m, int i, int depth, int ext, bool pv) const {
     if (ext != 0 || m_position.check() || m.check()) return 0;
     if (m.xcode() == good_capture || m.xcode() == killer) return 0;
@@ -231,6 +244,8 @@ bool Analysis::mate_distance_bounds(int& alpha, int& beta, int& result) const {
     return false;
 }
 
+// Open-window node: the first move with the full window, the others null-window first.
+// Fails hard; leaves in pv the line that raised alpha.
 int Analysis::pv_search(int const& depth, int alpha, int beta, PrincipalVariation& pv) {
     new_node();
     pv.clear();
@@ -315,6 +330,15 @@ int Analysis::pv_search(int const& depth, int alpha, int beta, PrincipalVariatio
     return alpha;
 }
 
+bool Analysis::pruned(Move const& m, int i, int depth, int ply, bool in_check, int e, int alpha) {
+    if (in_check || !quiet_normal(m)) return false;
+    bool late = ply >= 5 && ((depth <= 2 && i >= 7) || ((depth == 3 || depth == 4) && i >= 11));
+    if (late) return true;
+    return (depth == 1 && e < alpha - 99) || (depth == 2 && e < alpha - 499) ||
+           (depth == 3 && e < alpha - 899);
+}
+
+// Null-window node (beta = alpha + 1) with null move, table cut-offs, reductions and pruning.
 int Analysis::nullwindow_search(int depth, int alpha, int beta) {
     new_node();
     int bounded;
@@ -382,15 +406,7 @@ int Analysis::nullwindow_search(int depth, int alpha, int beta) {
     for (int i = 0; i < list.size(); ++i) {
         Move mv = list[i];
         if (mv == hash) continue;
-        if (!in_check && quiet_normal(mv)) {
-            bool late =
-                m_ply >= 5 && ((depth <= 2 && i >= 7) || ((depth == 3 || depth == 4) && i >= 11));
-            if (late) continue;
-            bool futile =
-                !late && ((depth == 1 && e < alpha - 99) || (depth == 2 && e < alpha - 499) ||
-                          (depth == 3 && e < alpha - 899));
-            if (futile) continue;
-        }
+        if (pruned(mv, i, depth, m_ply, in_check, e, alpha)) continue;
         int ext = extend(list, mv);
         int r   = reduction(mv, i, depth, ext, false);
         make_move(mv);
@@ -410,6 +426,7 @@ int Analysis::nullwindow_search(int depth, int alpha, int beta) {
     return alpha;
 }
 
+// Captures and promotions below the horizon (all moves when in check); no table, no sorting.
 int Analysis::quiescence(int alpha, int beta, int qdepth) {
     if (qdepth < 0) new_node();
     movetable mt;
@@ -450,6 +467,7 @@ int Analysis::quiescence(int alpha, int beta, int qdepth) {
     return best;
 }
 
+// The null move searched at depth - depth / 5 - 4 (at least 0).
 int Analysis::nullmove_search(int depth, int alpha, int beta) {
     make_nullmove();
     int s = nullwindow_search(std::max(depth - depth / 5 - 4, 0), -beta, -alpha);
@@ -457,6 +475,8 @@ int Analysis::nullmove_search(int depth, int alpha, int beta) {
     return -s;
 }
 
+// 1 for a forcing move, 1 for a recapture in the enemy king's zone, 2 for both; 1 for a
+// passed-pawn move with little material left; never beyond iteration + 8 plies.
 int Analysis::extend(MoveList const& list, Move const& m) {
     if (m_ply > m_iteration.load() + 8) return 0;
     int to     = m.to().id();
@@ -493,6 +513,7 @@ int Analysis::mate_attack_class(Move const& m, int depth) {
     return cls;
 }
 
+// Gives every move its ordering class and sorts the list by class (stable by exchange).
 void Analysis::localsort(MoveList& list, int depth, bool pv, Move hash) {
     int n = list.size();
     if (n < 2) return;
@@ -599,6 +620,8 @@ void Analysis::localsort(MoveList& list, int depth, bool pv, Move hash) {
             if (list[j].xcode() < list[i].xcode()) std::swap(list[i], list[j]);
 }
 
+// After the first move failed low: the first later move that beats alpha at a reduced depth
+// moves to position 1.
 void Analysis::iidsort(MoveList& list, int depth, int alpha, int beta) {
     if (depth < 4 || list.size() < 2) return;
     int d = depth / 2 - 2;
@@ -616,6 +639,7 @@ void Analysis::iidsort(MoveList& list, int depth, int alpha, int beta) {
     }
 }
 
+// Exchange value of m on the placement: m is forced, the replies are optional.
 int Analysis::see(Move const& m) {
     int v = m.capture().abs_value() + promotion_bonus(m);
     m_position.force_move(m);
@@ -624,11 +648,14 @@ int Analysis::see(Move const& m) {
     return r;
 }
 
+// Best exchange gain for the side to move on s, capturing with the least valuable piece.
 int Analysis::see(Square s) {
     int stm = m_position.stm();
     Square from;
-    if (stm == 1 || stm == 0)
-        from = weakest_attacker(m_position, stm == 1, s);
+    if (stm == 1)
+        from = m_position.white_weakest_attacker(s);
+    else if (stm == 0)
+        from = m_position.black_weakest_attacker(s);
     else
         throw std::logic_error("Analysis::see   side to move is corrupt");
     if (from.id() == 64) return 0;

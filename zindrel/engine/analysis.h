@@ -43,6 +43,11 @@ class Analysis {
     void iidsort(MoveList& list, int depth, int alpha, int beta);
     int see(Move const& m);
     int see(Square s);
+    // Late-move and futility pruning of move i of a null-window node with static score e: only
+    // quiet normal moves without check, never in check.
+    static bool pruned(Move const& m, int i, int depth, int ply, bool in_check, int e, int alpha);
+    // Late-move reduction of move i of a node of depth d (principal-variation or null-window).
+    int reduction(Move const& m, int i, int depth, int ext, bool pv) const;
     // Extra plies for the child of m (0, 1 or 2).
     int extend(MoveList const& list, Move const& m);
 
@@ -89,6 +94,9 @@ class Analysis {
     int eval() const { return m_score; }
     Move best_move() const { return m_best_move; }
     PrincipalVariation const& root_line() const { return m_root_line; }
+    // Copies of the result lines and of the first line, taken under the result-line mutex.
+    MultiPV mpv() const;
+    PrincipalVariation pv() const;
     TimeManager& time_manager() { return m_time; }
     SearchTables& search_tables() { return m_tables; }
     HistoryTable& historytable() { return m_tables.history; }
@@ -102,8 +110,6 @@ class Analysis {
     int horizon(int alpha, int beta);
     // Bucket record of the current key, or nullptr.
     TTrecord const* probe() const;
-    // Late-move reduction of list[i] at a node of depth d.
-    int reduction(Move const& m, int i, int depth, int ext, bool pv) const;
     int mate_attack_class(Move const& m, int depth);
     template <int stm> void generate(movetable& mt);
     void generate(movetable& mt);
@@ -122,7 +128,7 @@ class Analysis {
     Timer m_search_clock;
     std::atomic<int> m_action{no_action};
     std::atomic<int> m_status{0};
-    std::mutex m_line_mutex;
+    mutable std::mutex m_line_mutex;
     std::atomic<int> m_iteration{0};
     int m_ply = 0;
     std::atomic<int> m_seldepth{0};
