@@ -57,8 +57,8 @@ uint64_t widen(int v) {
 
 Engine::Engine(Communicator& communicator, std::ofstream& uci_log)
     : m_communicator(communicator), m_fresh_table_guard(guard_fresh_table(m_tables)),
-      m_position(m_tables), m_analysis(m_position, m_tables),
-      m_book_hasher(m_tables), m_generator(m_tables),
+      m_position(m_tables), m_analysis(m_position, m_tables), m_book_hasher(m_tables),
+      m_generator(m_tables),
       m_id(static_cast<int>(std::chrono::system_clock::now().time_since_epoch().count() & 0x1FF)),
       m_uci_log(uci_log) {
     m_tables.transposition_table.set_threshold(0);
