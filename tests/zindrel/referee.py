@@ -13,6 +13,12 @@ class Referee:
         self._until("uciok")
         self.cache = {}
 
+    def send(self, line):
+        self._send(line)
+
+    def until(self, prefix):
+        return self._until(prefix)[-1]
+
     def _send(self, line):
         self.proc.stdin.write(line + "\n")
         self.proc.stdin.flush()

@@ -1,13 +1,12 @@
 """Short games of zindrel against Debian's stockfish at a low skill level on a clock; every move
 of both sides is checked by an independent referee, and zindrel must never lose on time."""
 import os
-import subprocess
 import sys
 import time
 import unittest
 
 from engine_driver import Engine, binary_from_argv
-from referee import Referee, STOCKFISH
+from referee import Referee
 
 BINARY = os.path.abspath(binary_from_argv())
 GAMES = 3
@@ -16,36 +15,19 @@ CLOCK_MS = 8000
 INC_MS = 100
 
 
-class Opponent:
+class Opponent(Referee):
+    """stockfish at its lowest skill level, moving quickly."""
+
     def __init__(self):
-        self.proc = subprocess.Popen([STOCKFISH], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     universal_newlines=True, bufsize=1)
-        self.send("uci")
-        self.until("uciok")
+        super().__init__()
         self.send("setoption name Skill Level value 0")
         self.send("isready")
         self.until("readyok")
-
-    def send(self, line):
-        self.proc.stdin.write(line + "\n")
-        self.proc.stdin.flush()
-
-    def until(self, prefix):
-        while True:
-            line = self.proc.stdout.readline()
-            if not line:
-                raise AssertionError("opponent ended")
-            if line.startswith(prefix):
-                return line.strip()
 
     def move(self, position):
         self.send(position)
         self.send("go movetime 50")
         return self.until("bestmove").split()[1]
-
-    def close(self):
-        self.send("quit")
-        self.proc.wait(timeout=5)
 
 
 class Games(unittest.TestCase):

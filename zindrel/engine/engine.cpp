@@ -163,23 +163,24 @@ bool Engine::busy(std::string const& word) {
     return true;
 }
 
-bool Engine::is_legal(Move const& m) {
-    Move buffer[MoveList::capacity];
-    MoveList list(buffer);
-    m_generator.generate_moves(m_position, list);
-    for (Move const& l : list)
-        if (l.from() == m.from() && l.to() == m.to() && l.code() == m.code()) return true;
-    return false;
-}
-
-Move Engine::legal_move(std::string const& text) {
-    Move m = m_position.convert_to_move(text);
+Move Engine::matching_legal_move(Move const& m) {
     Move buffer[MoveList::capacity];
     MoveList list(buffer);
     m_generator.generate_moves(m_position, list);
     for (Move const& l : list)
         if (l.from() == m.from() && l.to() == m.to() && l.code() == m.code()) return l;
-    throw std::logic_error("Engine: illegal move " + text + " in " + m_position.fen());
+    return Move();
+}
+
+bool Engine::is_legal(Move const& m) {
+    return m.word() != 0 && matching_legal_move(m).word() != 0;
+}
+
+Move Engine::legal_move(std::string const& text) {
+    Move m = matching_legal_move(m_position.convert_to_move(text));
+    if (m.word() == 0)
+        throw std::logic_error("Engine: illegal move " + text + " in " + m_position.fen());
+    return m;
 }
 
 void Engine::ucinewgame() {

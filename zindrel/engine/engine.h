@@ -60,6 +60,8 @@ class Engine {
     // The legal move of the text in the current position; throws std::logic_error otherwise.
     Move legal_move(std::string const& text);
     bool is_legal(Move const& m);
+    // The legal move with the squares and kind of m; the null move when there is none.
+    Move matching_legal_move(Move const& m);
     // Takes a copy of the result lines and sends it when it is newer than the last one sent.
     void collect(bool final_lines);
     // Makes and announces the search's move; "bestmove 0000" when the root had no move.
