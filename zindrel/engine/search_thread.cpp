@@ -122,9 +122,10 @@ void SearchThread::set_log(bool on) {
 }
 
 uint64_t SearchThread::get_running_time() const {
-    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                  std::chrono::steady_clock::now() - m_started)
-                  .count();
+    int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                     std::chrono::steady_clock::now().time_since_epoch())
+                     .count() -
+                 m_started_ns.load();
     return ns > 0 ? static_cast<uint64_t>(ns) / 1000000 : 0;
 }
 
@@ -136,7 +137,9 @@ MultiPV SearchThread::mpv() {
 void SearchThread::iterative_search() {
     prepare_search();
     ++m_date_copy;
-    m_started      = std::chrono::steady_clock::now();
+    m_started_ns.store(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count());
     m_result_move  = Move();
     m_ponder_move  = Move();
     m_result_score = 0;

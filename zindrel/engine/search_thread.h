@@ -92,7 +92,7 @@ class SearchThread : public Analysis {
     std::atomic<int> m_request{no_action};
     std::atomic<int> m_status{idle};
     std::atomic<bool> m_quit{false};
-    std::chrono::steady_clock::time_point m_started{};
+    std::atomic<int64_t> m_started_ns{0}; // steady clock at the search's start
     unsigned m_max_threads    = 1;
     int m_depth_limit         = maximum_depth;
     int m_multipv             = 1;
