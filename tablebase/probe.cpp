@@ -89,6 +89,25 @@ uint32_t check_ep(const position& p, uint32_t ep) {
     return GTB_NO_SQUARE;
 }
 
+// Sorts both sides and finds the endgame; when only the colour-swapped material has a table,
+// swaps colours (board turned over, side to move and en-passant square with it).
+int find_endgame(position* p, int* id, int* swapped) {
+    sort_side(&p->side[0]);
+    sort_side(&p->side[1]);
+    *swapped = 0;
+    if (gtb_find_endgame(p->side[0].codes, p->side[1].codes, id)) return 1;
+    if (!gtb_find_endgame(p->side[1].codes, p->side[0].codes, id)) return 0;
+    side_men t = p->side[0];
+    p->side[0] = p->side[1];
+    p->side[1] = t;
+    for (side_men& s : p->side)
+        for (int i = 0; i < s.count; i++) s.squares[i] ^= 56;
+    if (p->ep != GTB_NO_SQUARE) p->ep ^= 56;
+    p->stm   = 1 - p->stm;
+    *swapped = 1;
+    return 1;
+}
+
 // Kings only: draw when the kings stand apart, else illegal.
 uint16_t kings_only(const position& p) {
     uint32_t a = p.side[0].squares[0], b = p.side[1].squares[0];
@@ -191,20 +210,8 @@ int dtm_core(position p, int hard, uint16_t* result) {
         *result = kings_only(p);
         return 1;
     }
-    sort_side(&p.side[0]);
-    sort_side(&p.side[1]);
-    int swapped = 0, id;
-    if (!gtb_find_endgame(p.side[0].codes, p.side[1].codes, &id)) {
-        if (!gtb_find_endgame(p.side[1].codes, p.side[0].codes, &id)) return 0;
-        side_men t = p.side[0];
-        p.side[0]  = p.side[1];
-        p.side[1]  = t;
-        for (side_men& s : p.side)
-            for (int i = 0; i < s.count; i++) s.squares[i] ^= 56;
-        if (p.ep != GTB_NO_SQUARE) p.ep ^= 56;
-        p.stm   = 1 - p.stm;
-        swapped = 1;
-    }
+    int swapped, id;
+    if (!find_endgame(&p, &id, &swapped)) return 0;
     uint16_t code;
     if (!plain_code(id, p, hard, &code)) return 0;
     if (p.ep != GTB_NO_SQUARE && !en_passant(p, hard, &code)) return 0;
@@ -248,26 +255,15 @@ int wdl_core(position p, int hard, unsigned* value) {
         *value = kings_only(p);
         return 1;
     }
-    sort_side(&p.side[0]);
-    sort_side(&p.side[1]);
-    int swapped = 0, id;
-    if (!gtb_find_endgame(p.side[0].codes, p.side[1].codes, &id)) {
-        if (!gtb_find_endgame(p.side[1].codes, p.side[0].codes, &id)) return 0;
-        side_men t = p.side[0];
-        p.side[0]  = p.side[1];
-        p.side[1]  = t;
-        for (side_men& s : p.side)
-            for (int i = 0; i < s.count; i++) s.squares[i] ^= 56;
-        p.stm   = 1 - p.stm;
-        swapped = 1;
-    }
+    int swapped, id;
+    if (!find_endgame(&p, &id, &swapped)) return 0;
     gtb_endgame& e = gtb_endgames[id];
     if (e.status != 0) return 0;
     uint32_t index;
     if (!endgame_index(id, p, &index)) return 1;
     gtb_stats& s = gtb_counters;
-    (hard ? s.wdl_hard_probes : s.wdl_soft_probes)++;
     pthread_mutex_lock(&probe_lock);
+    (hard ? s.wdl_hard_probes : s.wdl_soft_probes)++;
     unsigned v;
     int ok = 1;
     if (gtb_wdl_cache_find(id, p.stm, index, &v)) {
@@ -289,11 +285,9 @@ int wdl_core(position p, int hard, unsigned* value) {
             ok       = 0;
         }
     }
+    if (!ok) (hard ? s.wdl_hard_unanswered : s.wdl_soft_unanswered)++;
     pthread_mutex_unlock(&probe_lock);
-    if (!ok) {
-        (hard ? s.wdl_hard_unanswered : s.wdl_soft_unanswered)++;
-        return 0;
-    }
+    if (!ok) return 0;
     static const unsigned swap_map[4] = {0, 2, 1, 3};
     *value                            = swapped ? swap_map[v & 3] : v;
     return 1;

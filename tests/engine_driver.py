@@ -43,13 +43,19 @@ class Engine:
         threading.Thread(target=self._pump_err, daemon=True).start()
 
     def _pump_out(self):
-        for raw in iter(self.proc.stdout.readline, b""):
-            self.lines.put(raw.decode("utf-8", "replace").rstrip("\r\n"))
+        try:
+            for raw in iter(self.proc.stdout.readline, b""):
+                self.lines.put(raw.decode("utf-8", "replace").rstrip("\r\n"))
+        except (OSError, ValueError):
+            pass
         self.lines.put(None)
 
     def _pump_err(self):
-        for raw in iter(self.proc.stderr.readline, b""):
-            self.stderr_chunks.append(raw.decode("utf-8", "replace"))
+        try:
+            for raw in iter(self.proc.stderr.readline, b""):
+                self.stderr_chunks.append(raw.decode("utf-8", "replace"))
+        except (OSError, ValueError):
+            pass
 
     @property
     def stderr(self):
@@ -146,6 +152,11 @@ class Engine:
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
+        for pipe in (self.proc.stdin, self.proc.stdout, self.proc.stderr):
+            try:
+                pipe.close()
+            except (OSError, ValueError):
+                pass
 
     def dump(self):
         tail = self.transcript[-60:]

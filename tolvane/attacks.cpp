@@ -52,8 +52,8 @@ inline int ray_step(int sq, int dir) {
     return next;
 }
 
-// Whether a slider of attacker's colour along dir, or a near piece on the first step, attacks
-// square. first_step_kinds tests the first occupied square when it is adjacent.
+// Whether the first piece along dir from square attacks it: a piece of attacker's colour of
+// kind far_a or far_b at any distance, or one that near(kind) accepts on the first step.
 template <typename NearTest>
 inline int ray_attacks(int square, int dir, int attacker, int far_a, int far_b, NearTest near) {
     int sq = ray_step(square, dir);

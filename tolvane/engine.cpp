@@ -1,13 +1,14 @@
 // Program entry: command-line pairs, protocol word, front end, shutdown.
 #include "engine.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
+#include "bitbases.h"
+#include "book.h"
 #include "engine_state.h"
 #include "frontends.h"
 #include "hash_table.h"
@@ -18,7 +19,6 @@ namespace {
 // Decimal value with optional sign and leading white space, up to the first non-digit;
 // 0 without digits, clamped to the int range.
 int decimal_value(const char* text) {
-    errno  = 0;
     long v = std::strtol(text, nullptr, 10);
     if (v > INT_MAX) return INT_MAX;
     if (v < INT_MIN) return INT_MIN;
@@ -104,5 +104,7 @@ int run_engine() {
 }
 
 void shutdown_engine() {
+    if (egbb_loaded) egbb_unload();
+    if (book_loaded) close_book();
     free_hash_tables();
 }

@@ -106,7 +106,7 @@ TEST(Decode, WrongLengthOrDamageFails) {
     EXPECT_FALSE(ok);
     // End marker early: the stream of a shorter block under the right block's header.
     bytes early = lzma86_encode(bytes(data.begin(), data.begin() + 1000), false, true);
-    for (int i = 0; i < 8; i++) early[6 + i] = (uint8_t)(data.size() >> (8 * i));
+    for (int i = 0; i < 8; i++) early[6 + i] = (uint8_t)((uint64_t)data.size() >> (8 * i));
     decode(4, early, data.size(), &ok);
     EXPECT_FALSE(ok);
     for (int scheme : {0, 5, 6, 8, 10}) {
@@ -185,4 +185,29 @@ TEST(Decode, CopyLimit) {
     EXPECT_FALSE(gtb_copy_decode(in.data(), in.size(), out.data(), &len));
     EXPECT_TRUE(gtb_copy_decode(in.data(), 65536, out.data(), &len));
     EXPECT_EQ(len, 65536u);
+}
+
+// Hostile input: random and damaged streams never write past the block or report a block of
+// the wrong length (the sanitizer build checks the writes).
+TEST(Decode, HostileInputStaysInBounds) {
+    std::mt19937 rng(21);
+    bytes sample = random_block(16384, 5, 7);
+    for (int scheme : {1, 2, 3, 4, 7, 9})
+        for (int t = 0; t < 200; t++) {
+            bytes in;
+            if (t % 2) {
+                in = random_block(rng() % 3000, (uint32_t)t, 256);
+            } else {
+                in = encode_block(scheme, sample);
+                for (int k = 0; k < 1 + t % 5; k++) in[rng() % in.size()] = (uint8_t)rng();
+            }
+            if (scheme == 1 && in.size() >= 4) in[2] = in[3] = 0; // keep m small
+            size_t n = t % 3 ? 16384 : 1 + rng() % 16384;
+            gtb_set_scheme(scheme);
+            bytes out(GTB_BLOCK_BUFFER);
+            size_t len = 0;
+            if (gtb_decode_block(in.size(), in.data(), n, out.data(), &len)) {
+                EXPECT_EQ(len, n);
+            }
+        }
 }

@@ -71,12 +71,14 @@ bytes table_image(int scheme, const bytes& white, const bytes& black, uint32_t s
     for (int w = 0; w < 10; w++) put_u32(out, 4 * w, (uint32_t)rng());
     put_u32(out, 32, (uint32_t)(40 + 4 * count));
     size_t k = 0;
+    bytes last_block, packed; // equal blocks in a row are encoded once
     for (const bytes* side : {&white, &black})
         for (size_t b = 0; b < blocks; b++) {
             put_u32(out, 40 + 4 * k++, (uint32_t)out.size());
             size_t first = b * per_block, n = std::min(per_block, side->size() - first);
             bytes block(side->begin() + (long)first, side->begin() + (long)(first + n));
-            bytes packed = encode_block(scheme, block);
+            if (block != last_block || packed.empty()) packed = encode_block(scheme, block);
+            last_block.swap(block);
             out.push_back((uint8_t)rng());
             out.insert(out.end(), packed.begin(), packed.end());
         }

@@ -5,7 +5,6 @@
 
 #include "engine_state.h"
 #include "hash_keys.h"
-#include "movegen.h"
 
 void prepare_engine(bool fischer_random) {
     static bool keys_drawn = false;
@@ -27,22 +26,23 @@ std::string current_fen() {
     return text;
 }
 
-move_record find_move(const std::string& text) {
-    move_record list[MAX_MOVES];
-    int count = generate_moves(list);
-    int from  = (text[0] - 'a') + 8 * ('8' - text[1]);
-    int to    = (text[2] - 'a') + 8 * ('8' - text[3]);
+int square_of(const char* text) {
+    return (text[0] - 'a') + 8 * ('8' - text[1]);
+}
+
+move_record find_in(const move_record* list, int count, const std::string& text) {
+    int from   = square_of(text.c_str());
+    int to     = square_of(text.c_str() + 2);
     char promo = text.size() > 4 ? text[4] : 0;
+    int want   = promo == 'q'   ? MOVE_PROMOTE_QUEEN
+                 : promo == 'r' ? MOVE_PROMOTE_ROOK
+                 : promo == 'b' ? MOVE_PROMOTE_BISHOP
+                 : promo == 'n' ? MOVE_PROMOTE_KNIGHT
+                                : 0;
     for (int i = 0; i < count; ++i) {
         const move_record& m = list[i];
-        if (m.from != from || m.to != to) continue;
-        int want = promo == 'q' ? MOVE_PROMOTE_QUEEN
-                   : promo == 'r' ? MOVE_PROMOTE_ROOK
-                   : promo == 'b' ? MOVE_PROMOTE_BISHOP
-                   : promo == 'n' ? MOVE_PROMOTE_KNIGHT
-                                  : 0;
-        bool is_promo = m.type >= MOVE_PROMOTE_QUEEN;
-        if (want ? m.type == want : !is_promo) return m;
+        if (m.from == from && m.to == to && (want ? m.type == want : m.type < MOVE_PROMOTE_QUEEN))
+            return m;
     }
-    return {0, 0, 0, 0};
+    return no_move;
 }

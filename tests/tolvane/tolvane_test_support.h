@@ -14,5 +14,8 @@ void must_load(const std::string& fen);
 // Current position as FEN text.
 std::string current_fen();
 
-// Finds the generated move with the given coordinate text ("e1g1", "e7e8q"); type 0 if none.
-move_record find_move(const std::string& text);
+// Square of coordinate text such as "e4".
+int square_of(const char* text);
+
+// The move of list with the coordinate text ("e1g1", "e7e8q"); no_move when none.
+move_record find_in(const move_record* list, int count, const std::string& text);

@@ -1,0 +1,130 @@
+// Scorpio bitbase loader: dynamic loading of "egbbso.so", the load call and the probe lists.
+#include "bitbases.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+
+#include "board.h"
+#include "engine_state.h"
+#include "search.h"
+#include "settings.h"
+
+void* egbb_handle                 = nullptr;
+egbb_probe_function egbb_probe_fn = nullptr;
+
+namespace {
+
+// Piece codes of the probe list by tolvane kind (pawn .. king), White; Black adds 6.
+//                                 P  N  B  R  Q  K
+constexpr int white_piece_code[6] = {6, 5, 4, 3, 2, 1};
+constexpr int BLACK_CODE_OFFSET   = 6;
+
+} // namespace
+
+int men_on_board() {
+    int men = 2;
+    for (int c = 0; c < 2; ++c)
+        for (int k = PAWN; k <= QUEEN; ++k) men += piece_counts[c][k];
+    return men;
+}
+
+int egbb_cache_bytes(int mb) {
+    if (mb <= 0) return 0;
+    if (mb > (INT_MAX >> 20)) mb = INT_MAX >> 20;
+    return mb << 20;
+}
+
+int egbb_men_limit() {
+    const int men = engine_settings.egbb_men;
+    return men < 0 ? 0 : (men > EGBB_MAX_MEN ? EGBB_MAX_MEN : men);
+}
+
+void egbb_load() {
+    egbb_loaded = egbb_load_library(engine_settings.egbb_path,
+                                    egbb_cache_bytes(engine_settings.egbb_cache_size));
+}
+
+void egbb_unload() {
+    if (egbb_handle && dlclose(egbb_handle) != 0) std::printf("Can't unload bitbases\n");
+    egbb_handle   = nullptr;
+    egbb_probe_fn = nullptr;
+    egbb_loaded   = 0;
+}
+
+int egbb_load_library(const char* path, int cache_bytes) {
+    // A library loaded before is released first, whatever happens next.
+    egbb_unload();
+    // Any directory name the system can give fits; a longer one fails here.
+    char directory[PATH_MAX];
+    if (!getcwd(directory, sizeof directory)) {
+        std::printf("Path not found!\n");
+        return 0;
+    }
+    char file[PATH_MAX + 16];
+    std::snprintf(file, sizeof file, "%s/egbbso.so", directory);
+    void* handle = dlopen(file, RTLD_LAZY);
+    if (!handle) {
+        std::printf("EgbbProbe not Loaded!\n");
+        return 0;
+    }
+    void* load_symbol  = dlsym(handle, "load_egbb_xmen");
+    void* probe_symbol = dlsym(handle, "probe_egbb_xmen");
+    if (!load_symbol || !probe_symbol) {
+        dlclose(handle);
+        return 0;
+    }
+    egbb_handle   = handle;
+    egbb_probe_fn = reinterpret_cast<egbb_probe_function>(probe_symbol);
+    reinterpret_cast<egbb_load_function>(load_symbol)(path, cache_bytes,
+                                                      engine_settings.egbb_load_type);
+    return 1;
+}
+
+int egbb_probe(int* score) {
+    if (!egbb_probe_fn) return 0;
+    // One code and one square (a1 = 0) per man in board order; the pieces end with 0, the
+    // squares with the en-passant square (0 when there is none).
+    int pieces[EGBB_MAX_MEN + 1], squares[EGBB_MAX_MEN + 1];
+    int n = 0;
+    for (int sq = 0; sq < 64; ++sq) {
+        if (board_color[sq] == NO_COLOR) continue;
+        if (n == EGBB_MAX_MEN) return 0;
+        pieces[n] =
+            white_piece_code[board_piece[sq]] + (board_color[sq] == BLACK ? BLACK_CODE_OFFSET : 0);
+        squares[n] = sq ^ 56;
+        n++;
+    }
+    pieces[n]        = 0;
+    squares[n]       = ep_square == -1 ? 0 : ep_square ^ 56;
+    const int player = side_to_move == WHITE ? 0 : 1;
+    const int s      = egbb_probe_fn(player, pieces, squares);
+    if (s == EGBB_NOT_KNOWN) return 0;
+    *score = s;
+    return 1;
+}
+
+int egbb_search_probe(int depth, int* score) {
+    if (!egbb_loaded) return 0;
+    const int men = men_on_board();
+    const int ply = search_ply;
+    if (men > egbb_men_limit() || (men > 4 && depth <= 9)) return 0;
+    if (ply < (2 * iteration_depth) / 3 && fifty_counter != 0) return 0;
+    int s;
+    if (!egbb_probe(&s)) return 0;
+    // Won and lost values count from this ply; long wins lose 40 a ply.
+    if (s > 9799) s = 9999 - ply;
+    if (s < -9799) s = ply - 9999;
+    if (s > 9935)
+        s -= ply;
+    else if (s < -9935)
+        s += ply;
+    else if (s > 7000 && s < 9935)
+        s -= 40 * ply;
+    else if (s < -7000 && s > -9935)
+        s += 40 * ply;
+    *score = s;
+    return 1;
+}
