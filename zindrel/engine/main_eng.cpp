@@ -58,8 +58,11 @@ int main() {
         if (!line.empty()) engine_side.to_engine(line);
         engine.from_console();
         engine.to_console();
-        std::string out = engine_side.from_engine();
-        if (!out.empty()) std::cout << out << std::endl;
+        // Every queued line goes out in this pass, so replies never lag behind a backlog.
+        for (std::string out = engine_side.from_engine(); !out.empty();
+             out             = engine_side.from_engine())
+            std::cout << out << '\n';
+        std::cout << std::flush;
         sleep_5ms();
     }
     input_thread.join();

@@ -1,0 +1,155 @@
+// Search thread: endgame-table work of the root search, extra result lines, limited strength
+// and the start/stop hand-over.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "chess_position.h"
+#include "search_thread.h"
+#include "tables.h"
+
+namespace {
+
+struct Fixture {
+    Tables tables;
+    ChessPosition position{tables};
+    SearchThread search{position, tables};
+
+    void set(const char* fen, int depth, int clock_ms) {
+        position.fen(fen);
+        search.init();
+        search.reset();
+        search.set_depth(depth);
+        TimeManager& tm = search.time_manager();
+        tm.set_white_to_move(position.stm() == 1);
+        if (clock_ms > 0) {
+            tm.set_wtime(uint64_t(clock_ms));
+            tm.set_btime(uint64_t(clock_ms));
+            tm.set_movestogo(1);
+        }
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+} // namespace
+
+TEST(SearchThread, EndgameTablesFollowTheRootMaterial) {
+    Fixture& f            = fixture();
+    TranspositionTable& t = f.tables.transposition_table;
+    // The loop builds while the clock holds more than the table's reserve (2000 ms for KBNK,
+    // 4000 for KQKR), so these clocks give it about 200 ms.
+    // (FEN, clock ms, KBNK started, KQKR started, threshold buckets after, steps taken)
+    struct Case {
+        const char* fen;
+        int clock;
+        bool kbnk_started, kqkr_started;
+        uint64_t threshold;
+        bool steps;
+    } cases[] = {
+        {"8/8/4k3/8/2B5/2N5/8/4K3 w - - 0 1", 2200, true, false, 93750, true},
+        {"8/8/4k3/8/2B5/2N5/8/4K3 w - - 0 1", 1900, true, false, 93750, false},
+        {"8/8/4k3/3r4/8/2Q5/8/4K3 b - - 0 1", 4200, false, true, 93750, true},
+        {"8/8/4k3/8/8/2Q5/8/4K3 w - - 0 1", 3900, false, true, 93750, false},
+        {"8/8/4k3/8/2B5/2N5/P7/4K3 w - - 0 1", 600000, false, false, 0, false},
+    };
+    for (Case const& c : cases) {
+        f.set(c.fen, 1, c.clock);
+        Egt4Pieces& table = c.kbnk_started ? f.search.kbnk() : f.search.kqkr();
+        int before        = table.step();
+        f.search.iterative_search();
+        if (c.threshold != 0) {
+            EXPECT_EQ(table.step() != before, c.steps) << c.fen;
+        }
+        EXPECT_EQ(f.search.kbnk().step() >= 0, c.kbnk_started) << c.fen;
+        EXPECT_EQ(f.search.kqkr().step() >= 0, c.kqkr_started) << c.fen;
+        EXPECT_EQ(t.threshold_buckets(), c.threshold) << c.fen;
+        EXPECT_NE(f.search.search_best_move().word(), 0u) << c.fen;
+    }
+}
+
+TEST(SearchThread, BuildLoopLeavesOnAStopRequest) {
+    Fixture& f = fixture();
+    f.set("8/8/4k3/8/2B5/2N5/P7/4K3 w - - 0 1", 1, 600000);
+    f.search.iterative_search(); // released
+    f.set("8/8/4k3/8/2B5/2N5/8/4K3 w - - 0 1", 1, 600000);
+    f.search.time_manager().start();
+    f.search.set_action(stop_search);
+    f.search.root_search(1, -Analysis::infinity, Analysis::infinity);
+    EXPECT_EQ(f.search.kbnk().step(), -1); // lent, but no step was taken
+    EXPECT_TRUE(f.search.kbnk().has_memory());
+    f.search.set_action(no_action);
+    f.search.release_endgame_tables();
+    EXPECT_FALSE(f.search.kbnk().has_memory());
+    EXPECT_EQ(f.tables.transposition_table.threshold_buckets(), 0u);
+}
+
+TEST(SearchThread, ExtraLinesAreDistinctRootMoves) {
+    Fixture& f = fixture();
+    // (FEN, lines asked, lines published)
+    struct Case {
+        const char* fen;
+        unsigned asked;
+        int published;
+    } cases[] = {
+        {"k7/p7/8/8/8/8/1R6/K7 b - - 0 1", 3, 2},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5, 5},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 1, 1},
+    };
+    for (Case const& c : cases) {
+        f.search.set_multipv(c.asked);
+        f.set(c.fen, 3, 0);
+        f.search.iterative_search();
+        MultiPV lines = f.search.mpv();
+        ASSERT_EQ(lines.size(), c.published) << c.fen;
+        for (int i = 0; i < lines.size(); ++i)
+            for (int j = i + 1; j < lines.size(); ++j) EXPECT_NE(lines[i][0], lines[j][0]);
+    }
+    f.search.set_multipv(1);
+}
+
+TEST(SearchThread, RatingTable) {
+    Fixture& f = fixture();
+    // (rating, stored rating, depth cap, noise margin)
+    int cases[][4] = {{1000, 1500, 2, 200}, {1550, 1550, 2, 180}, {1650, 1650, 4, 140},
+                      {1799, 1799, 6, 80},  {1800, 1800, 8, 80},  {1999, 1999, 10, 0},
+                      {2000, 2000, 12, 0},  {2100, 2100, 14, 0},  {2200, 2200, 14, 0},
+                      {3000, 2200, 14, 0}};
+    for (auto const& c : cases) {
+        f.search.set_uci_elo(c[0]);
+        EXPECT_EQ(f.search.elo(), c[1]) << c[0];
+        EXPECT_EQ(f.search.depth_cap(), c[2]) << c[0];
+        EXPECT_EQ(f.search.noise_margin(), c[3]) << c[0];
+    }
+    f.search.set_uci_elo(1700);
+    f.search.set_uci_limitstrength(false);
+    EXPECT_EQ(f.search.depth_cap(), 102);
+    // Switching limited strength on applies the stored rating.
+    f.search.set_uci_limitstrength(true);
+    EXPECT_EQ(f.search.depth_cap(), 6);
+    f.set("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 102, 0);
+    f.search.iterative_search(); // no clock: answers without waiting
+    EXPECT_EQ(f.search.get_iteration(), 7);
+    EXPECT_EQ(f.search.pondermove().word(), 0u);
+    f.search.set_uci_limitstrength(false);
+}
+
+TEST(SearchThread, StartStopHandOver) {
+    Fixture& f = fixture();
+    std::thread thread(std::ref(f.search));
+    for (int round = 0; round < 50; ++round) {
+        f.set("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 102, 0);
+        f.search.time_manager().set_infinite(true);
+        f.search.start();
+        EXPECT_NE(f.search.get_status(), SearchThread::idle);
+        f.search.stop();
+        EXPECT_EQ(f.search.get_status(), SearchThread::finished);
+        EXPECT_NE(f.search.search_best_move().word(), 0u);
+        f.search.set_status(SearchThread::idle);
+    }
+    f.search.quit();
+    thread.join();
+}

@@ -1,0 +1,113 @@
+// SearchThread: the search thread's body, iterative deepening, the root search with its extra
+// result lines and endgame-table work, limited strength and the search's control interface.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <mutex>
+#include <vector>
+
+#include "analysis.h"
+#include "egt4pieces.h"
+#include "principal_variation.h"
+
+class SearchThread : public Analysis {
+  public:
+    enum status_t : int { idle = 0, thinking = 1, finished = 2 };
+    static constexpr int maximum_depth = 101;
+
+    SearchThread(ChessPosition& position, Tables& tables);
+
+    // The search thread's body: waits for start requests until quit() is called.
+    void operator()();
+    // Asks the thread to search and returns once it has taken the request (status thinking or
+    // already finished).
+    void start();
+    // Asks a running search to stop and waits until it has.
+    void stop();
+    void quit() { m_quit.store(true); }
+    int get_status() const { return m_status.load(); }
+    void set_status(int s) { m_status.store(s); }
+
+    // One whole search; also run directly on the main thread by "bench".
+    void iterative_search();
+    // One root search at the given depth and window (endgame tables, main line, extra lines).
+    int root_search(int depth, int alpha, int beta);
+
+    // Position set-up: refused while thinking; evaluation sums rebuilt, time limits reset.
+    void init();
+    // Limits back to their defaults.
+    void reset();
+    void clear_hash() { m_tt.clear(); }
+
+    // Limits.
+    void set_depth(int d) { m_depth_limit = d; }
+    int depth_limit() const { return m_depth_limit; }
+    void set_multipv(unsigned n);
+    int multipv() const { return m_multipv; }
+    void set_max_threads(unsigned n) { m_max_threads = n == 0 ? 1 : (n > 2 ? 2 : n); }
+    void set_aspiration(bool on) { m_aspiration = on; }
+    void set_uci_limitstrength(bool on);
+    void set_uci_elo(int e);
+    bool limited_strength() const { return m_limited; }
+    int elo() const { return m_elo; }
+    int depth_cap() const { return m_depth_cap; }
+    int noise_margin() const { return m_noise; }
+    // The wait of limited strength applies only to searches on a clock or a move time.
+    void set_timed(bool on) { m_timed = on; }
+    // Root moves to search (each kept once); empty for all.
+    void restrict_root(std::vector<Move> const& moves);
+    void set_log(bool on);
+
+    // Results.
+    Move pondermove() const { return m_ponder_move; }
+    Move search_best_move() const { return m_result_move; }
+    int search_score() const { return m_result_score; }
+    float get_ebf() const { return m_ebf; }
+    uint64_t get_running_time() const;
+    int get_hashfull() const { return m_tt.hashfull(m_date_copy); }
+    unsigned char date() const { return m_date_copy; }
+    // A copy of the result lines, taken under their mutex.
+    MultiPV mpv();
+
+    // Endgame tables (for tests and the Engine's Hash changes).
+    Egt4Pieces& kbnk() { return m_kbnk; }
+    Egt4Pieces& kqkr() { return m_kqkr; }
+    // Both tables dropped and the reserved area given back (its bytes zeroed).
+    void release_endgame_tables();
+
+  private:
+    void endgame_tables();
+    void extra_lines(int depth, Move best);
+    void limited_strength_wait();
+
+    TranspositionTable& m_tt;
+    MoveGenerator m_root_generator;
+    Egt4Pieces m_kbnk;
+    Egt4Pieces m_kqkr;
+    MultiPV m_lines;
+    std::mutex m_mutex;
+    std::atomic<int> m_request{no_action};
+    std::atomic<int> m_status{idle};
+    std::atomic<bool> m_quit{false};
+    std::atomic<int64_t> m_started_ns{0}; // steady clock at the search's start
+    unsigned m_max_threads    = 1;
+    int m_depth_limit         = maximum_depth;
+    int m_multipv             = 1;
+    bool m_aspiration         = true;
+    bool m_limited            = false;
+    bool m_timed              = false;
+    int m_elo                 = 2000;
+    int m_depth_cap           = 102;
+    int m_noise               = 0;
+    float m_ebf               = 0.0f;
+    unsigned char m_date_copy = 0;
+    Move m_result_move;
+    Move m_ponder_move;
+    int m_result_score     = 0;
+    bool m_log_on          = false;
+    bool m_has_searchmoves = false;
+    std::ofstream m_log;
+};
