@@ -43,6 +43,16 @@ int square_distance[64][64];
 
 namespace {
 
+// The board is empty until the first load_fen (no move can be generated on it).
+struct empty_board_at_start {
+    empty_board_at_start() {
+        for (int sq = 0; sq < 64; ++sq) {
+            board_color[sq] = NO_COLOR;
+            board_piece[sq] = NO_PIECE;
+        }
+    }
+} empty_board;
+
 const int kind_values[5] = {PAWN_VALUE, KNIGHT_VALUE, BISHOP_VALUE, ROOK_VALUE, QUEEN_VALUE};
 
 const char piece_letters[] = "pnbrqk";

@@ -162,3 +162,15 @@ TEST(MoveGen, OrderingScoreTable) {
         killer1[0] = killer2[0] = mate_killer[0] = no_move;
     }
 }
+
+TEST(MoveGen, KingOnFileBTakesOnFileAInBothLists) {
+    prepare_engine();
+    must_load("4k3/8/8/8/8/8/8/nK6 w - -");
+    move_record list[MAX_MOVES];
+    int count = generate_moves(list);
+    EXPECT_FALSE(same_move(find_in(list, count, "b1a1"), no_move));
+    count = generate_captures(list);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(list[0].from, 57);
+    EXPECT_EQ(list[0].to, 56);
+}
