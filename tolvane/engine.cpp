@@ -11,6 +11,7 @@
 #include "frontends.h"
 #include "hash_table.h"
 #include "settings.h"
+#include "tablebases.h"
 
 namespace {
 
@@ -102,5 +103,6 @@ int run_engine() {
 }
 
 void shutdown_engine() {
+    egtb_shutdown();
     free_hash_tables();
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "attacks.h"
+#include "engine_state.h"
 #include "eval.h"
 #include "hash_keys.h"
 #include "hash_table.h"
@@ -12,6 +13,8 @@
 #include "movegen.h"
 #include "search_control.h"
 #include "see.h"
+#include "settings.h"
+#include "tablebases.h"
 
 move_record pv_table[max_ply][max_ply];
 int pv_length[max_ply];
@@ -176,13 +179,14 @@ static void unmake_null_move() {
     assert(position_is_consistent());
 }
 
-// Endgame databases: no bitbase or tablebase loader is built in yet, so nothing answers and
-// the search goes on.
-static bool probe_databases(int, int, int, bool, int*) {
-    return false;
+// Endgame databases: the tablebases answer positions of at most egtb_men men (no bitbase
+// loader is built in yet).
+static bool probe_databases(int alpha, int beta, int depth, bool pv_node, int* score) {
+    if (!egtb_enabled || egtb_board_men() > egtb_men) return false;
+    return egtb_search_probe(alpha, beta, depth, pv_node, score) != 0;
 }
-static bool probe_tablebases_quiescence(int, int, int*) {
-    return false;
+static bool probe_tablebases_quiescence(int alpha, int beta, int* score) {
+    return egtb_quiescence_probe(alpha, beta, score) != 0;
 }
 
 // Quiet for history and killers: the target is empty and the move no promotion.

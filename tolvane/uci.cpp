@@ -10,6 +10,7 @@
 #include "board.h"
 #include "engine_state.h"
 #include "frontends.h"
+#include "gtb.h"
 #include "hash_keys.h"
 #include "hash_table.h"
 #include "make_move.h"
@@ -20,6 +21,7 @@
 #include "search.h"
 #include "search_control.h"
 #include "settings.h"
+#include "tablebases.h"
 
 // uci_pending, all 1 at start:
 //   [0] a "ucinewgame" came and no "position" since
@@ -86,8 +88,9 @@ static void ensure_hash_tables() {
 // Deferred set-up of "isready".
 static void uci_isready() {
     ensure_hash_tables();
-    // The book, bitbase and tablebase loaders are not built in: their settings are kept
-    // and nothing is loaded.
+    // The book and bitbase loaders are not built in: their settings are kept and nothing is
+    // loaded.
+    if (uci_pending[5]) egtb_apply_settings();
     uci_pending[3] = uci_pending[4] = uci_pending[5] = 0;
     print_line("readyok");
 }
@@ -345,7 +348,10 @@ void uci_setoption(const char* text) {
         clear_hash_tables();
         return;
     }
-    if (strcmp(name, "Clear Tablebases Cache") == 0) return; // no tablebase cache exists
+    if (strcmp(name, "Clear Tablebases Cache") == 0) {
+        gtb_cache_clear();
+        return;
+    }
     if (value_at < 0) return;
 
     int number         = 0;
