@@ -19,11 +19,6 @@
 
 namespace {
 
-void write_draw_table(const std::string& dir, const std::string& endgame) {
-    const bytes draws(ref_max_index(ref_scheme_of(endgame)), 0);
-    write_file(table_path(dir, endgame, 4), table_image(4, draws, draws, 1));
-}
-
 // Squares of a solver key ({White king, Black king, men...}, 6 bits each) as a position.
 ref_position position_of_key(uint32_t key, int count) {
     ref_position p;

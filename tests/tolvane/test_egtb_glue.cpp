@@ -29,17 +29,23 @@ namespace {
 
 const std::vector<std::string> three_men = {"kqk", "krk", "kbk", "knk", "kpk"};
 
-void write_draw_table(const std::string& dir, const std::string& endgame) {
-    const bytes draws(ref_max_index(ref_scheme_of(endgame)), 0);
-    write_file(table_path(dir, endgame, 4), table_image(4, draws, draws, 1));
+bytes file_bytes(const std::string& path) {
+    bytes data;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return data;
+    for (int c; (c = std::fgetc(f)) != EOF;) data.push_back((uint8_t)c);
+    std::fclose(f);
+    return data;
 }
 
-// Test directories (relative to the working directory), written once per process.
+// Test directories (relative to the working directory), written once per process; "three"
+// may come ready from the process tests' fixture.
 struct directories {
     directories() {
+        if (file_bytes(table_path("three", "kpk", 4)).empty()) write_tables("three", three_men, 4);
         make_directory("empty");
-        write_tables("kqk_only", {"kqk"}, 4);
-        write_tables("three", three_men, 4);
+        make_directory("kqk_only");
+        write_file(table_path("kqk_only", "kqk", 4), file_bytes(table_path("three", "kqk", 4)));
         make_directory("four");
         for (const std::string& e : ref_endgames())
             if (e.size() == 4) write_draw_table("four", e);
