@@ -56,6 +56,15 @@ castle_plan plan_castle(int colour, int king_to) {
     return {wing, rook_start_square[colour][wing], make_square(wing == CASTLE_SHORT ? 5 : 3, row)};
 }
 
+// Whether every square from a to b (both included, same rank) is empty or holds the king or
+// the rook that castle.
+bool path_clear(int a, int b, int king, int rook) {
+    int lo = a < b ? a : b, hi = a < b ? b : a;
+    for (int sq = lo; sq <= hi; ++sq)
+        if (board_piece[sq] != NO_PIECE && sq != king && sq != rook) return false;
+    return true;
+}
+
 // Whether the castling from -> to of side_to_move is allowed: the right, king and rook in
 // place, every square the two pass over empty (but for themselves), the king not in check and
 // not passing an attacked square. The destination itself is tested after the move.
@@ -66,13 +75,9 @@ int castle_allowed(int from, int to) {
     castle_plan plan = plan_castle(colour, to);
     if (!(castle_rights & castle_bits[colour][plan.wing])) return 0;
     if (from != king_square[colour] || !castle_pieces_in_place(colour, plan.wing)) return 0;
-    int lo = from < to ? from : to, hi = from < to ? to : from;
-    for (int sq = lo; sq <= hi; ++sq)
-        if (board_piece[sq] != NO_PIECE && sq != from && sq != plan.rook_from) return 0;
-    lo = plan.rook_from < plan.rook_to ? plan.rook_from : plan.rook_to;
-    hi = plan.rook_from < plan.rook_to ? plan.rook_to : plan.rook_from;
-    for (int sq = lo; sq <= hi; ++sq)
-        if (board_piece[sq] != NO_PIECE && sq != from && sq != plan.rook_from) return 0;
+    if (!path_clear(from, to, from, plan.rook_from) ||
+        !path_clear(plan.rook_from, plan.rook_to, from, plan.rook_from))
+        return 0;
     if (in_check(colour)) return 0;
     int step = from < to ? 1 : -1;
     if (from != to)

@@ -31,10 +31,12 @@ const int king_steps[8]   = {-1, 1, -10, 10, -11, -9, 9, 11};
 const int bishop_steps[4] = {-11, -9, 11, 9};
 const int rook_steps[4]   = {-1, 1, -10, 10};
 
+// Killers match on from and to only.
 bool killer_match(const move_record& k, int from, int to) {
     return k.from == from && k.to == to;
 }
 
+// Ordering score of a quiet move: mate killer, killers of this ply and two plies up, history.
 int quiet_score(int from, int to) {
     int ply = search_ply;
     if (ply >= 0 && ply <= MAX_PLY) {
@@ -89,6 +91,7 @@ void add_special_move(int from, int to, int type, move_list& list) {
     list.add(from, to, type, score);
 }
 
+// Ordinary move or capture of the full list.
 void add_move(int from, int to, move_list& list) {
     add_special_move(from, to, MOVE_NORMAL, list);
 }
@@ -111,6 +114,7 @@ void add_typed_capture(int from, int to, int type, move_list& list) {
     list.add(from, to, type, score);
 }
 
+// Quiescence capture (or push) from -> to; only a pawn onto the last rank promotes.
 void add_capture(int from, int to, move_list& list) {
     bool promotes = board_piece[from] == PAWN && (to < 8 || to > 55);
     add_typed_capture(from, to, promotes ? MOVE_PROMOTE_QUEEN : MOVE_NORMAL, list);
@@ -143,6 +147,8 @@ void piece_moves(int sq, const int* steps, int n, bool slides, bool captures_onl
     }
 }
 
+// Pawn on sq: captures, push and double step; for quiescence only captures and the push to
+// the last rank.
 void pawn_moves(int sq, bool captures_only, move_list& list) {
     int colour = side_to_move, enemy = 1 - colour;
     int file = square_file(sq), row = square_row(sq);
@@ -187,6 +193,7 @@ void en_passant_moves(bool captures_only, move_list& list) {
     }
 }
 
+// Both lists: scan for own pieces (stopping after the last), then castling and en passant.
 int generate(move_record* moves, bool captures_only) {
     move_list list{moves, 0};
     int colour = side_to_move;

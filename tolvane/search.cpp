@@ -314,7 +314,7 @@ int search(int alpha, int beta, int depth, int null_ok) {
     }
 
     if (is_empty_move(hash_move)) {
-        int iid = -1;
+        int iid = alpha; // no internal search: nothing to probe again
         if (pv_node && depth >= 12)
             iid = search(alpha, beta, depth - 4, 0);
         else if (!pv_node && depth >= 22)

@@ -235,6 +235,21 @@ class Uci(unittest.TestCase):
         self.check_answer(fen, [], [l for l in info if " multipv 1 " in l][-3:], lines[-1].split())
         self.quit(e)
 
+    def test_multipv_beyond_the_legal_moves(self):
+        # Two legal moves and four lines asked for (then 99, clamped): two lines only.
+        for lines_wanted in ("4", "99"):
+            with self.subTest(multipv=lines_wanted):
+                e = self.start(options=[("MultiPV", lines_wanted)])
+                e.send("position fen k7/8/8/8/8/8/8/K6r w - - 0 1", "go infinite")
+                _, info = e.expect(r"^info depth 6 multipv 2 ", timeout=30)
+                e.send("stop")
+                _, lines = e.expect("^bestmove ")
+                numbers = {int(m.group(1)) for m in
+                           (re.search(r" multipv (\d+) ", l) for l in info + lines) if m}
+                self.assertEqual(numbers, {1, 2})
+                self.assertIn(lines[-1].split()[1], ("a1a2", "a1b2"))
+                self.quit(e)
+
     def test_quit_during_each_search(self):
         for go, farewell in QUIT_DURING:
             with self.subTest(go=go):
@@ -286,7 +301,10 @@ class Uci(unittest.TestCase):
         for line in ("position fen", "position fen 8/8/8/8 w - -", "position fen xyz",
                      "position startpos moves e2e5 zz", "position", "go wtime",
                      "setoption name MultiPV value lots", "setoption name Hash value -5",
-                     "setoption name value 3", "setoption", "bogus words"):
+                     "setoption name value 3", "setoption", "bogus words",
+                     "position fen " + "8/" * 3000 + " w - - 0 1 moves e2e4",
+                     "setoption name Book File value /" + "x" * 300,
+                     "setoption name GtbTbPath value " + "y " * 2000):
             e.send(line)
         e.send("isready")
         e.expect("^readyok$", timeout=30)
