@@ -13,6 +13,7 @@ BINARY = None
 
 THREE_COMPLETE = ["Some 3-pc TBs available", "3-pc TBs complete",
                   "No 4-pc TBs available", "No 5-pc TBs available"]
+AVAILABILITY = re.compile(r"^(Some|No) \d-pc TBs available$|^\d-pc TBs complete$")
 PARTIAL = ["Some 3-pc TBs available", "Some 4-pc TBs available", "No 5-pc TBs available"]
 
 
@@ -59,12 +60,12 @@ class UciTablebases(unittest.TestCase):
         return e
 
     def isready(self, e):
-        """Sends "isready"; returns (report lines, other lines) printed before "readyok"."""
+        """Sends "isready"; returns the prober's report lines and the availability lines
+        printed before "readyok" (lines of other set-up steps are left out)."""
         e.send("isready")
         _, lines = e.expect("^readyok$", timeout=30)
-        lines = lines[:-1]
         report = [l for l in lines if l.startswith("info string GTB")]
-        return report, [l for l in lines if not l.startswith("info string GTB")]
+        return report, [l for l in lines if AVAILABILITY.match(l)]
 
     def final_score(self, e, position, depth):
         """Score text of the last "info depth" line of a search to depth, and the best move."""
