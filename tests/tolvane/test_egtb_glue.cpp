@@ -332,8 +332,9 @@ TEST_F(Glue, RepeatedStartsAndRestarts) {
     int score;
     must_load("8/8/8/5k2/8/8/1Q6/K7 w - - 0 1");
     ASSERT_EQ(egtb_probe(&score, EGTB_DTM_HARD), 1);
-    const int descriptors = open_descriptors();
-    const char* paths[]   = {"three", "three;four", "kqk_only", "three"};
+    const int descriptors  = open_descriptors();
+    const uint64_t offsets = gtb_offsets_memory();
+    const char* paths[]    = {"three", "three;four", "kqk_only", "three"};
     for (int round = 0; round < 12; round++) {
         set_tablebase_settings(paths[round % 4], 16, 1);
         captured(round % 3 == 0 ? egtb_init : egtb_restart);
@@ -350,6 +351,8 @@ TEST_F(Glue, RepeatedStartsAndRestarts) {
     must_load("8/8/8/5k2/8/8/1Q6/K7 w - - 0 1");
     EXPECT_EQ(egtb_probe(&score, EGTB_DTM_HARD), 1);
     EXPECT_EQ(open_descriptors(), descriptors);
+    EXPECT_EQ(gtb_offsets_memory(), offsets);
+    EXPECT_GT(offsets, 0u);
 }
 
 // Probes after stop, before any start, and with castling rights give no answer.
