@@ -1,6 +1,6 @@
 // Test tablebase generator for process tests: writes tables of scheme 4 into a directory.
-//   tb_make_tables DIR SPEC... [--samples FILE]
-// SPEC "kqk" writes the solved table of an endgame of White's men against a bare king,
+//   tb_make_tables DIR TABLE... [--samples FILE]
+// TABLE "kqk" writes the solved table of an endgame of White's men against a bare king,
 // "kqkq=draw" a table that scores every position a draw, "4=draw" such tables for every
 // 4-man endgame. --samples writes to FILE, for every solved endgame and side to move, the
 // longest mate and a spread of other legal positions, one a line: "endgame;fen;info;plies"
@@ -52,7 +52,7 @@ void write_samples(FILE* out, const std::string& endgame) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: tb_make_tables DIR SPEC... [--samples FILE]\n");
+        std::fprintf(stderr, "usage: tb_make_tables DIR TABLE... [--samples FILE]\n");
         return 2;
     }
     try {
@@ -61,17 +61,17 @@ int main(int argc, char** argv) {
         std::vector<std::string> solved;
         std::string samples;
         for (int i = 2; i < argc; i++) {
-            const std::string spec = argv[i];
-            if (spec == "--samples" && i + 1 < argc) {
+            const std::string arg = argv[i];
+            if (arg == "--samples" && i + 1 < argc) {
                 samples = argv[++i];
-            } else if (spec == "4=draw") {
+            } else if (arg == "4=draw") {
                 for (const std::string& e : ref_endgames())
                     if (e.size() == 4) write_draw_table(dir, e);
-            } else if (spec.size() > 5 && spec.compare(spec.size() - 5, 5, "=draw") == 0) {
-                write_draw_table(dir, spec.substr(0, spec.size() - 5));
+            } else if (arg.size() > 5 && arg.compare(arg.size() - 5, 5, "=draw") == 0) {
+                write_draw_table(dir, arg.substr(0, arg.size() - 5));
             } else {
-                write_tables(dir, {spec}, 4);
-                solved.push_back(spec);
+                write_tables(dir, {arg}, 4);
+                solved.push_back(arg);
             }
         }
         if (!samples.empty()) {
