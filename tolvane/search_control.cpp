@@ -33,6 +33,8 @@ int last_fail           = 0;
 int check_interval      = 1024;
 uint64_t node_count     = 0;
 
+int (*analysis_line_handler)(const char* line) = nullptr;
+
 // A monotonic clock, so that a change of the time of day cannot end or stretch a search.
 int get_time_ms() {
     timespec ts;
@@ -183,7 +185,7 @@ static const char* read_search_line(char* line, int size, const char* farewell) 
 }
 
 void check_input_and_time() {
-    char line[96];
+    char line[256];
     int elapsed = elapsed_ms();
     switch (engine_state) {
     case STATE_THINKING:
@@ -199,10 +201,8 @@ void check_input_and_time() {
         }
         if (!input_available()) return;
         read_search_line(line, sizeof line, "Quitting during think, bye");
-        if (protocol_mode != PROTOCOL_UCI && first_word_is(line, "?")) {
-            computer_side = NO_COLOR;
-            stop_flag     = 1;
-        }
+        // "?": move now; the engine keeps playing its side.
+        if (protocol_mode != PROTOCOL_UCI && first_word_is(line, "?")) stop_flag = 1;
         return;
     case STATE_PONDERING:
         if (!input_available()) return;
@@ -216,7 +216,11 @@ void check_input_and_time() {
     case STATE_ANALYSING:
         if (input_available()) {
             read_search_line(line, sizeof line, "Quitting during analyze, bye");
-            if (protocol_mode != PROTOCOL_UCI && first_word_is(line, "exit")) stop_flag = 1;
+            if (protocol_mode != PROTOCOL_UCI) {
+                if (analysis_line_handler ? analysis_line_handler(line)
+                                          : first_word_is(line, "exit"))
+                    stop_flag = 1;
+            }
             return;
         }
         // A UCI analysis runs until "stop": the interface did not ask for a move.

@@ -50,6 +50,11 @@ int read_line(char* buffer, int size);
 // over-long line comes back empty.
 void read_input_line(char* buffer, int size);
 
+// xboard and console analysis: called with each line read during the search other than
+// "quit"; a result of 1 stops the search (the front end then acts on the line). When null,
+// "exit" stops the analysis and other lines are dropped.
+extern int (*analysis_line_handler)(const char* line);
+
 // "ponderhit": turns a UCI ponder search into a timed one from ponder_saved_limits.
 void apply_ponderhit();
 // Called every check_interval nodes: the clock and waiting input may stop or change the search.
