@@ -24,13 +24,6 @@ constexpr int BLACK_CODE_OFFSET   = 6;
 
 } // namespace
 
-int men_on_board() {
-    int men = 2;
-    for (int c = 0; c < 2; ++c)
-        for (int k = PAWN; k <= QUEEN; ++k) men += piece_counts[c][k];
-    return men;
-}
-
 int egbb_cache_bytes(int mb) {
     if (mb <= 0) return 0;
     if (mb > (INT_MAX >> 20)) mb = INT_MAX >> 20;

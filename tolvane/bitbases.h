@@ -14,8 +14,6 @@ extern egbb_probe_function egbb_probe_fn; // its probe function, or null
 // Cache size in bytes for mb megabytes: negative sizes give 0, sizes beyond the int range the
 // largest whole number of megabytes that fits.
 int egbb_cache_bytes(int mb);
-// Pieces and pawns of both sides plus the two kings.
-int men_on_board();
 // Most men a probe may have: egbb_men within 0..EGBB_MAX_MEN.
 int egbb_men_limit();
 

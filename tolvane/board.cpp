@@ -260,6 +260,13 @@ int not_to_move_in_check(const fen_position& fp) {
 
 } // namespace
 
+int men_on_board() {
+    int men = 2;
+    for (int c = 0; c < 2; ++c)
+        for (int k = PAWN; k <= QUEEN; ++k) men += piece_counts[c][k];
+    return men;
+}
+
 void update_material_sums() {
     for (int c = 0; c < 2; ++c) {
         pawn_material[c]  = piece_counts[c][PAWN] * PAWN_VALUE;

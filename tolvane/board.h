@@ -118,6 +118,8 @@ void write_fen(char* out);
 
 // Recomputes piece_material and pawn_material from piece_counts.
 void update_material_sums();
+// Pieces and pawns of both sides plus the two kings.
+int men_on_board();
 
 // Checks every incremental field (kings, counts, sums, key, masks) against the board; 1 when
 // consistent. Asserted in debug builds after set-up, make and unmake.

@@ -13,6 +13,7 @@
 #include "frontends.h"
 #include "hash_table.h"
 #include "settings.h"
+#include "tablebases.h"
 
 namespace {
 
@@ -105,6 +106,7 @@ int run_engine() {
 
 void shutdown_engine() {
     if (egbb_loaded) egbb_unload();
+    egtb_shutdown();
     if (book_loaded) close_book();
     free_hash_tables();
 }

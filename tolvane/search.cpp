@@ -15,6 +15,7 @@
 #include "search_control.h"
 #include "see.h"
 #include "settings.h"
+#include "tablebases.h"
 
 move_record pv_table[max_ply][max_ply];
 int pv_length[max_ply];
@@ -180,18 +181,19 @@ static void unmake_null_move() {
 }
 
 // Endgame databases. Bitbases answer unless the position has more men than they are probed
-// for, or the tablebases take it (both on and few enough men for them). No tablebase prober
-// is built in yet.
-static bool probe_databases(int, int, int depth, bool, int* score) {
+// for, or the tablebases take it (both on and few enough men for them); otherwise the
+// tablebases answer positions of at most egtb_men men.
+static bool probe_databases(int alpha, int beta, int depth, bool pv_node, int* score) {
+    const int men = men_on_board();
     if (egbb_loaded) {
-        if (men_on_board() > egbb_men_limit()) return false;
-        if ((!egtb_enabled || men_on_board() > egtb_men) && egbb_search_probe(depth, score))
-            return true;
+        if (men > egbb_men_limit()) return false;
+        if ((!egtb_enabled || men > egtb_men) && egbb_search_probe(depth, score)) return true;
     }
-    return false;
+    return egtb_enabled && men <= egtb_men &&
+           egtb_search_probe(alpha, beta, depth, pv_node, score) != 0;
 }
-static bool probe_tablebases_quiescence(int, int, int*) {
-    return false;
+static bool probe_tablebases_quiescence(int alpha, int beta, int* score) {
+    return egtb_quiescence_probe(alpha, beta, score) != 0;
 }
 
 // Quiet for history and killers: the target is empty and the move no promotion.

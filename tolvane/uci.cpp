@@ -12,6 +12,7 @@
 #include "book.h"
 #include "engine_state.h"
 #include "frontends.h"
+#include "gtb.h"
 #include "hash_keys.h"
 #include "hash_table.h"
 #include "make_move.h"
@@ -22,6 +23,7 @@
 #include "search.h"
 #include "search_control.h"
 #include "settings.h"
+#include "tablebases.h"
 
 // uci_pending, all 1 at start:
 //   [0] a "ucinewgame" came and no "position" since
@@ -96,7 +98,7 @@ static void uci_isready() {
         if (egbb_loaded) egbb_unload();
         if (engine_settings.use_egbb == 1) egbb_load();
     }
-    // No tablebase prober is built in: its settings are kept and nothing is started.
+    if (uci_pending[5]) egtb_apply_settings();
     uci_pending[3] = uci_pending[4] = uci_pending[5] = 0;
     print_line("readyok");
 }
@@ -378,7 +380,10 @@ void uci_setoption(const char* text) {
         clear_hash_tables();
         return;
     }
-    if (strcmp(name, "Clear Tablebases Cache") == 0) return; // no tablebase cache exists
+    if (strcmp(name, "Clear Tablebases Cache") == 0) {
+        gtb_cache_clear();
+        return;
+    }
     if (value_at < 0) return;
 
     int number         = 0;

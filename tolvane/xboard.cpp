@@ -20,6 +20,7 @@
 #include "root_search.h"
 #include "search_control.h"
 #include "settings.h"
+#include "tablebases.h"
 
 int level_moves        = 0;
 int level_next_control = 0;
@@ -418,6 +419,7 @@ void xboard_loop() {
     init_zobrist();
     if (std::strcmp(engine_settings.ownbook, "true") == 0) open_book();
     if (engine_settings.use_egbb == 1) egbb_load();
+    if (engine_settings.use_egtb == 1) egtb_init();
     load_position(start_fen);
     computer_side  = BLACK;
     analysing      = false;

@@ -62,3 +62,8 @@ void write_tables(const std::string& dir, const std::vector<std::string>& endgam
         write_file(table_path(dir, e, scheme),
                    table_image(scheme, stored_values(e, 0), stored_values(e, 1), seed));
 }
+
+void write_draw_table(const std::string& dir, const std::string& endgame) {
+    const bytes draws(ref_max_index(ref_scheme_of(endgame)), 0);
+    write_file(table_path(dir, endgame, 4), table_image(4, draws, draws, 1));
+}

@@ -17,6 +17,9 @@ const bytes& stored_values(const std::string& endgame, int side);
 void write_tables(const std::string& dir, const std::vector<std::string>& endgames, int scheme,
                   uint32_t seed = 1);
 
+// Writes a table of an endgame in scheme 4 that scores every position a draw.
+void write_draw_table(const std::string& dir, const std::string& endgame);
+
 // Solver result (info, plies) of a position in name order, side to move 0 White, 1 Black.
 void solved_value(const std::string& endgame, const ref_position& p, int side, int* info,
                   int* plies);
