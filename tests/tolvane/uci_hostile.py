@@ -10,7 +10,7 @@ import unittest
 import warnings
 
 from engine_driver import Engine, binary_from_argv, SLOWDOWN
-from uci_referee import Referee
+from referee import Referee
 
 BINARY = None
 

@@ -36,7 +36,7 @@ TESTPOS = "b4bN1/4p1p1/1Q1p2K1/q1np4/3p1Rnk/6pr/4Rppr/3N4 w - - 0 1"
 
 
 def legal_in(position):
-    return referee().legal_moves(position.replace("position testpos",
+    return referee().legal_moves_at(position.replace("position testpos",
                                                   "position fen " + TESTPOS))
 
 

@@ -20,14 +20,13 @@ class Opponent(Referee):
 
     def __init__(self):
         super().__init__()
-        self.send("setoption name Skill Level value 0")
-        self.send("isready")
-        self.until("readyok")
+        self.set_options(Skill_Level=0)
 
     def move(self, position):
-        self.send(position)
-        self.send("go movetime 50")
-        return self.until("bestmove").split()[1]
+        """The opponent's move after the text of a "position ..." command."""
+        self._send(position)
+        self._send("go movetime 50")
+        return self._until(lambda l: l.startswith("bestmove"))[-1].split()[1]
 
 
 class Games(unittest.TestCase):
@@ -52,7 +51,7 @@ class Games(unittest.TestCase):
             e.expect("^readyok$")
             for ply in range(MAX_PLIES):
                 position = "position startpos" + (" moves " + " ".join(moves) if moves else "")
-                legal = referee.legal_moves(position)
+                legal = referee.legal_moves_at(position)
                 if not legal:
                     break
                 white = ply % 2 == 0

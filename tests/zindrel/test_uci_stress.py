@@ -26,7 +26,7 @@ class Stress(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.referee = Referee()
-        cls.legal = {p: cls.referee.legal_moves(p) for p in POSITIONS}
+        cls.legal = {p: cls.referee.legal_moves_at(p) for p in POSITIONS}
         for p in POSITIONS:
             if not cls.legal[p]:
                 cls.legal[p] = {"0000"}

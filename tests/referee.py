@@ -1,5 +1,5 @@
-"""Independent referee for tolvane's UCI tests: Debian's stockfish lists the legal moves of a
-position ("go perft 1"), its FEN ("d") and mate scores, so that no move of tolvane is trusted
+"""Independent referee for both engines' process tests: Debian's stockfish lists the legal moves
+of a position ("go perft 1"), its FEN ("d") and mate scores, so that no engine's move is trusted
 on its own word."""
 import re
 import subprocess
@@ -13,6 +13,7 @@ class Referee:
                                      stderr=subprocess.DEVNULL, text=True, bufsize=1)
         self._send("uci")
         self._until(lambda l: l == "uciok")
+        self.cache = {}
 
     def _send(self, line):
         self.proc.stdin.write(line + "\n")
@@ -43,10 +44,18 @@ class Referee:
         return cmd
 
     def legal_moves(self, fen=None, moves=()):
-        self._send(self.position_command(fen, moves))
-        self._send("go perft 1")
-        lines = self._until(lambda l: l.startswith("Nodes searched"))
-        return {l.split(":")[0] for l in lines if re.match(r"^[a-h][1-8][a-h][1-8][qrbn]?: ", l)}
+        """The legal moves (coordinate text) of a FEN (None: the start position) after moves."""
+        return self.legal_moves_at(self.position_command(fen, moves))
+
+    def legal_moves_at(self, position):
+        """The legal moves after the text of a "position ..." command."""
+        if position not in self.cache:
+            self._send(position)
+            self._send("go perft 1")
+            lines = self._until(lambda l: l.startswith("Nodes searched"))
+            self.cache[position] = {l.split(":")[0] for l in lines
+                                    if re.match(r"^[a-h][1-8][a-h][1-8][qrbn]?: ", l)}
+        return set(self.cache[position])
 
     def fen(self, fen=None, moves=()):
         self._send(self.position_command(fen, moves))
