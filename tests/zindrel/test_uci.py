@@ -259,6 +259,39 @@ class HandOver(unittest.TestCase):
             self.assertLess(time.monotonic() - start, 1.0 * SLOWDOWN)
 
 
+class RefusedTextsAndLimits(unittest.TestCase):
+    QUEEN = "position fen rnbqkbnr/ppppppPp/8/8/8/P7/1PPPPP1P/RNBQKBNR b KQkq - 0 1 moves"
+
+    def test_refused_move_texts_leave_the_true_position(self):
+        # (commands sent after the last position, the position they leave; None: unchanged)
+        cases = [
+            ([self.QUEEN + " h7h6", self.QUEEN + " h7h6 g7f8q", self.QUEEN + " h7h6 g7f8q e8h8",
+              self.QUEEN + " h7h6 g7f8q e8f8"], self.QUEEN + " h7h6 g7f8q e8f8"),
+            (["position startpos moves e1h1"], None),  # refused whole: the position stays
+            (["position startpos moves e2e4 e7e5 g1f3 b8c6",
+              "position startpos moves e2e4 e7e5 g1f3 b8c6 e1g1"],
+             "position startpos moves e2e4 e7e5 g1f3 b8c6"),
+            (["position fen 4k3/8/8/3Pp3/8/8/8/4K3 b - - 0 1",
+              "position fen 4k3/8/8/3Pp3/8/8/8/4K3 b - - 0 1 moves d5e6"],
+             "position fen 4k3/8/8/3Pp3/8/8/8/4K3 b - - 0 1"),
+            (["position fen 4k3/8/8/8/3pP3/8/8/4K3 w - - 0 1 moves d4e3"], None),
+        ]
+        with Engine(BINARY) as e:
+            last = "position startpos moves d2d4"
+            for sent, position in cases:
+                e.send(last)
+                e.send(*sent)
+                position = position or last
+                move, ponder, infos = search(e, "isready", "go depth 3")
+                self.assertIn(move, legal_in(position), sent)
+                if ponder:
+                    self.assertIn(ponder, legal_in(pos_after(position, move)), sent)
+                for l in infos:
+                    if " pv " in l:
+                        check_pv(self, position, l.split(" pv ")[1].split())
+                last = position
+
+
 START_KEY = 0x463b96181691fc9c  # Polyglot key of the start position
 
 

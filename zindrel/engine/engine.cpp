@@ -243,6 +243,8 @@ void Engine::position() {
     std::vector<std::string> moves;
     if (i < w.size() && w[i] == "moves") moves.assign(w.begin() + long(i) + 1, w.end());
 
+    // The true position, restored when any part of the command is refused.
+    ChessPosition backup(m_position);
     // One move beyond the remembered command: make just that move.
     size_t cut = m_command.find_last_of(" \t");
     if (!moves.empty() && !m_last_position.empty() && cut != std::string::npos &&
@@ -259,7 +261,6 @@ void Engine::position() {
         }
     }
 
-    ChessPosition backup(m_position);
     try {
         if (setup == "startpos")
             m_position.newgame();
