@@ -291,6 +291,16 @@ class RefusedTextsAndLimits(unittest.TestCase):
                         check_pv(self, position, l.split(" pv ")[1].split())
                 last = position
 
+    def test_a_search_stopped_at_once_keeps_to_searchmoves(self):
+        with Engine(BINARY) as e:
+            for nodes in (0, 1, 2, 3, 40):
+                move, _, _ = search(e, "position startpos",
+                                    "go nodes %d searchmoves g2g4" % nodes)
+                self.assertEqual(move, "g2g4", nodes)
+                move, _, _ = search(e, "position startpos moves e2e4",
+                                    "go nodes %d searchmoves h7h6 a7a5" % nodes)
+                self.assertIn(move, ("h7h6", "a7a5"), nodes)
+
 
 START_KEY = 0x463b96181691fc9c  # Polyglot key of the start position
 

@@ -26,7 +26,7 @@ int SearchThread::root_search(int depth, int alpha, int beta) {
     PrincipalVariation line;
     int result = pv_search(depth, alpha, beta, line);
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::lock_guard<std::mutex> lock(m_line_mutex);
         m_lines.clear();
         m_lines.add(root_line());
     }
@@ -58,7 +58,7 @@ void SearchThread::extra_lines(int depth, Move best) {
             }
         }
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
+            std::lock_guard<std::mutex> lock(m_line_mutex);
             m_lines.add(candidate);
         }
         remove(candidate[0], list);
