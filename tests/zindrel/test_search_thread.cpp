@@ -87,6 +87,22 @@ TEST(SearchThread, BuildLoopLeavesOnAStopRequest) {
     EXPECT_EQ(f.tables.transposition_table.threshold_buckets(), 0u);
 }
 
+// With time enough one root search builds the whole table and leaves the loop only once the
+// table is finished (the step after the one whose create() first reports 1).
+TEST(SearchThreadSlow, OneRootSearchFinishesTheTable) {
+    Fixture& f = fixture();
+    f.set("8/8/4k3/8/2B5/2N5/8/4K3 w - - 0 1", 1, 600000);
+    f.search.time_manager().start();
+    f.search.root_search(1, -Analysis::infinity, Analysis::infinity);
+    EXPECT_TRUE(f.search.kbnk().ready());
+    EXPECT_EQ(f.search.kbnk().step(), Egt4Pieces::last_step + 1);
+    // The finished table is kept, and the next root search in its material leaves it alone.
+    f.search.root_search(1, -Analysis::infinity, Analysis::infinity);
+    EXPECT_EQ(f.search.kbnk().step(), Egt4Pieces::last_step + 1);
+    EXPECT_EQ(f.tables.transposition_table.threshold_buckets(), 93750u);
+    f.search.release_endgame_tables();
+}
+
 TEST(SearchThread, ExtraLinesAreDistinctRootMoves) {
     Fixture& f = fixture();
     // (FEN, lines asked, lines published)

@@ -301,6 +301,33 @@ class RefusedTextsAndLimits(unittest.TestCase):
                                     "go nodes %d searchmoves h7h6 a7a5" % nodes)
                 self.assertIn(move, ("h7h6", "a7a5"), nodes)
 
+    @staticmethod
+    def hard_limit(clock, movestogo=40, lag=200):
+        """The engine's hard limit in ms for its own clock without increment."""
+        per = clock // (movestogo + 2)
+        hard = 2 * ((per // 2) * movestogo // 40 + (per - per // 4))
+        return min(hard, clock - lag)
+
+    def test_endgame_tables_are_built_within_the_clock(self):
+        # The first search in these endings starts building a table; the move still comes
+        # within the hard limit of the clock (scaled to the emulator's speed).
+        cases = [("8/8/8/8/8/8/8/KQ5k w - - 0 1", 20000),
+                 ("8/8/4k3/8/2B5/2N5/8/4K3 w - - 0 1", 12000),
+                 ("8/8/8/8/8/8/8/k5QK b - - 0 1", 20000)]
+        for fen, clock in cases:
+            clock = int(clock * SLOWDOWN)
+            limit = self.hard_limit(clock) / 1000.0 + 0.25 * SLOWDOWN
+            with Engine(BINARY) as e:
+                e.send("isready")
+                e.expect("^readyok$", 30)
+                e.send("position fen " + fen)
+                start = time.monotonic()
+                e.send("go wtime %d btime %d" % (clock, clock))
+                move, _, _ = bestmove(e, 30)
+                took = time.monotonic() - start
+                self.assertLess(took, limit, fen)
+                self.assertIn(move, legal_in("position fen " + fen), fen)
+
 
 START_KEY = 0x463b96181691fc9c  # Polyglot key of the start position
 

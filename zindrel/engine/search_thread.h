@@ -123,5 +123,7 @@ class SearchThread : public Analysis {
     int m_result_score = 0;
     int m_id           = 0;
     bool m_log_on      = false;
+    // Longest endgame-table slice so far, in ms: no slice starts unless it would end in time.
+    double m_longest_slice_ms = 0.0;
     std::ofstream m_log;
 };
