@@ -300,6 +300,13 @@ class RefusedTextsAndLimits(unittest.TestCase):
                 move, _, _ = search(e, "position startpos moves e2e4",
                                     "go nodes %d searchmoves h7h6 a7a5" % nodes)
                 self.assertIn(move, ("h7h6", "a7a5"), nodes)
+            # The extra MultiPV lines range over all root moves; the answer keeps to the list.
+            e.send("setoption name MultiPV value 3")
+            for go in ("go depth 4 searchmoves a2a3 h2h3", "go nodes 3 searchmoves h2h3"):
+                move, ponder, _ = search(e, "position startpos", go)
+                self.assertIn(move, ("a2a3", "h2h3"), go)
+                if ponder:
+                    self.assertIn(ponder, legal_in("position startpos moves " + move), go)
 
     @staticmethod
     def hard_limit(clock, movestogo=40, lag=200):

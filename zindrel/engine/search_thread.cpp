@@ -158,10 +158,7 @@ void SearchThread::iterative_search() {
         int result = root_search(it + 1, alpha, beta);
         {
             std::lock_guard<std::mutex> lock(m_line_mutex);
-            if (m_lines.size() > 0 && m_lines[0].size() > 0) {
-                m_result_move = m_lines[0][0];
-                m_ponder_move = m_lines[0].size() > 1 ? m_lines[0][1] : Move();
-            }
+            take_result();
         }
         if (m_aspiration && get_action() != stop_search && m_multipv == 1) {
             if (alpha != -infinity && result <= alpha) {
@@ -193,7 +190,7 @@ void SearchThread::iterative_search() {
         {
             std::lock_guard<std::mutex> lock(m_line_mutex);
             m_lines.randomize(m_noise);
-            if (m_lines.size() > 0 && m_lines[0].size() > 0) m_result_move = m_lines[0][0];
+            take_result();
         }
         m_ponder_move = Move();
         limited_strength_wait();
@@ -209,6 +206,27 @@ void SearchThread::iterative_search() {
         if (list.size() > 0) m_result_move = list[0];
     }
     m_result_score = eval();
+}
+
+// The best and the ponder move from the first result line whose first move the root
+// restriction allows (the extra lines of MultiPV range over all root moves); nothing changes
+// while no line holds a move. Called under the result-line mutex.
+void SearchThread::take_result() {
+    Move buffer[MoveList::capacity];
+    MoveList firsts(buffer);
+    int n = 0;
+    for (int i = 0; i < m_lines.size() && n < MoveList::capacity; ++i)
+        if (m_lines[i].size() > 0) buffer[n++] = m_lines[i][0];
+    firsts.set_size(n);
+    select_searchmoves(firsts);
+    for (int i = 0; i < m_lines.size() && firsts.size() > 0; ++i) {
+        PrincipalVariation& line = m_lines[i];
+        if (line.size() > 0 && line[0] == firsts[0]) {
+            m_result_move = line[0];
+            m_ponder_move = line.size() > 1 ? line[1] : Move();
+            return;
+        }
+    }
 }
 
 // Limited strength uses its whole time: it waits for the clock or a stop, but only in a search

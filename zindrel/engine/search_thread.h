@@ -97,6 +97,7 @@ class SearchThread : public Analysis {
     static uint64_t widen(int v) { return static_cast<uint64_t>(static_cast<int64_t>(v)); }
     void endgame_tables();
     void extra_lines(int depth, Move best);
+    void take_result();
     void limited_strength_wait();
 
     TranspositionTable& m_tt;
