@@ -452,6 +452,27 @@ TEST(Egt4PiecesMemory, TranspositionTableLoan) {
     EXPECT_EQ(1, lent.create());
 }
 
+// A step run in slices (of a size that does not divide the table) gives the bytes of the step
+// run at once; the step counter moves on only when a step's last key is done.
+TEST(Egt4PiecesQuick, StepsInSlices) {
+    Egt4Pieces sliced(attacks(), white_queen, black_rook);
+    Lent memory;
+    ASSERT_TRUE(sliced.set_memory(memory.table(), Egt4Pieces::table_bytes));
+    unsigned const slice = 333331;
+    EXPECT_EQ(0, sliced.create(slice));
+    EXPECT_EQ(0, sliced.step());
+    EXPECT_EQ(255, sliced.eval(1u)); // not all initial values are known yet
+    int calls = 1;
+    while (sliced.step() < partial_passes) {
+        EXPECT_EQ(0, sliced.create(slice));
+        ++calls;
+    }
+    // 16 slices for the first step, then 16 per pass, the last slice of each shorter.
+    EXPECT_EQ(16 * (partial_passes + 1), calls);
+    EXPECT_TRUE(sliced == partial_kqkr().table);
+    EXPECT_TRUE(memory.guards_intact());
+}
+
 // Partial builds checked against the model on sampled keys, and the stored values.
 TEST(Egt4PiecesQuick, PartialBuilds) {
     Egt4Pieces kbnk(attacks(), white_knight, white_bishop);
@@ -607,6 +628,12 @@ TEST(Egt4PiecesFull, WholeBuilds) {
         std::vector<unsigned char> const copy = memory;
         EXPECT_EQ(1, t.create());
         EXPECT_TRUE(copy == memory);
+        // The same table built in slices.
+        Egt4Pieces sliced(attacks(), e.p1, e.p2);
+        std::vector<unsigned char> slices_memory(Egt4Pieces::table_bytes);
+        ASSERT_TRUE(sliced.set_memory(slices_memory.data(), slices_memory.size()));
+        while (!sliced.ready()) sliced.create(65537);
+        EXPECT_TRUE(slices_memory == memory) << t.name();
 
         int longest[3][2] = {{-1, -1}, {-1, -1}, {-1, -1}}; // [material][side], winner's mates
         for (unsigned k = 0; k < t.size(); ++k) {

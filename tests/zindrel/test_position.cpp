@@ -221,6 +221,68 @@ TEST(MoveText, Conversions) {
     EXPECT_FALSE(p.convert_to_move(std::string("d1d2")).check());
 }
 
+// Move texts that name no legal move leave the position untouched; legal ones give the
+// generated move with its check bit.
+TEST(MoveText, NeverTouchesThePosition) {
+    const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    const char* queen = "rnbqkbnr/ppppppPp/8/8/8/P7/1PPPPP1P/RNBQKBNR b KQkq - 0 1";
+    struct Case {
+        const char* fen;
+        const char* moves; // played first
+        const char* text;
+        bool legal;
+    } cases[] = {
+        {start, "", "e1h1", false},                    // king onto its rook, castled squares held
+        {start, "e2e4 e7e5 g1f3 b8c6", "e1g1", false}, // the bishop still on f1
+        {start, "e2e4 e7e5 g1f3 b8c6", "e1h1", false},
+        {start, "e2e4 e7e5 g1f3 b8c6 f1c4 g8f6", "e1g1", true},
+        {queen, "h7h6 g7f8q", "e8h8", false}, // the queen on f8
+        {queen, "h7h6 g7f8q", "e8f8", true},
+        {queen, "h7h6", "g7f8q", true},
+        {queen, "h7h6", "g7h8n", true},
+        // a pawn of the side not to move "capturing en passant"
+        {"4k3/8/8/3Pp3/8/8/8/4K3 b - e6 0 1", "", "d5e6", false},
+        {"4k3/8/8/8/3pP3/8/8/4K3 w - e3 0 1", "", "d4e3", false},
+        {"4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1", "", "d5e6", true},
+        {start, "", "e7e5", false}, // the other side's piece
+        {start, "", "e4e5", false}, // an empty square
+        {start, "", "d1d2", false}, // onto an own piece
+        {start, "", "a1a8", false}, // through pieces
+        {start, "", "e1e2", false},
+        {"r3k2r/8/8/8/8/8/5r2/R3K2R w KQkq - 0 1", "", "e1g1", false}, // out of check
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "", "e1c1", true},
+        {"r3k2r/8/8/8/8/5r2/8/R3K2R w KQkq - 0 1", "", "e1g1", false}, // through check
+        {"4k3/8/8/8/8/8/4r3/4K3 w - - 0 1", "", "e1d1", true},
+        {"4k3/8/8/8/8/8/8/4K2r w - - 0 1", "", "e1h1", false}, // onto the enemy rook: in check
+    };
+    for (auto const& c : cases) {
+        ChessPosition p(shared_tables());
+        p.fen(c.fen);
+        play(p, c.moves);
+        std::string before             = p.fen();
+        uint64_t key                   = p.get_hash();
+        size_t records                 = p.history().size();
+        std::vector<std::string> legal = legal_moves(p);
+        std::string what               = std::string(c.moves) + " " + c.text;
+        try {
+            Move m = p.convert_to_move(std::string(c.text));
+            MoveGenerator g(p.tables());
+            MoveList list;
+            g.generate_moves(p, list);
+            bool found = false;
+            for (Move const& l : list) found |= l.word() == m.word();
+            EXPECT_EQ(found, c.legal) << what;
+        } catch (std::logic_error const&) {
+            EXPECT_FALSE(c.legal) << what;
+        }
+        EXPECT_EQ(p.fen(), before) << what;
+        EXPECT_EQ(p.get_hash(), key) << what;
+        EXPECT_EQ(p.history().size(), records) << what;
+        EXPECT_TRUE(p.consistent()) << what;
+        EXPECT_EQ(legal_moves(p), legal) << what;
+    }
+}
+
 TEST(Chess960, CastlingMakeAndUnmake) {
     struct Case {
         const char* fen;

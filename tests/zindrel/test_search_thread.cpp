@@ -87,6 +87,22 @@ TEST(SearchThread, BuildLoopLeavesOnAStopRequest) {
     EXPECT_EQ(f.tables.transposition_table.threshold_buckets(), 0u);
 }
 
+// With time enough one root search builds the whole table and leaves the loop only once the
+// table is finished (the step after the one whose create() first reports 1).
+TEST(SearchThreadSlow, OneRootSearchFinishesTheTable) {
+    Fixture& f = fixture();
+    f.set("8/8/4k3/8/2B5/2N5/8/4K3 w - - 0 1", 1, 600000);
+    f.search.time_manager().start();
+    f.search.root_search(1, -Analysis::infinity, Analysis::infinity);
+    EXPECT_TRUE(f.search.kbnk().ready());
+    EXPECT_EQ(f.search.kbnk().step(), Egt4Pieces::last_step + 1);
+    // The finished table is kept, and the next root search in its material leaves it alone.
+    f.search.root_search(1, -Analysis::infinity, Analysis::infinity);
+    EXPECT_EQ(f.search.kbnk().step(), Egt4Pieces::last_step + 1);
+    EXPECT_EQ(f.tables.transposition_table.threshold_buckets(), 93750u);
+    f.search.release_endgame_tables();
+}
+
 TEST(SearchThread, ExtraLinesAreDistinctRootMoves) {
     Fixture& f = fixture();
     // (FEN, lines asked, lines published)
@@ -105,10 +121,53 @@ TEST(SearchThread, ExtraLinesAreDistinctRootMoves) {
         f.search.iterative_search();
         MultiPV lines = f.search.mpv();
         ASSERT_EQ(lines.size(), c.published) << c.fen;
+        // The first line read alone is the first line of the same store.
+        EXPECT_TRUE(f.search.pv() == lines[0]) << c.fen;
+        EXPECT_EQ(f.search.pv()[0], f.search.search_best_move()) << c.fen;
         for (int i = 0; i < lines.size(); ++i)
             for (int j = i + 1; j < lines.size(); ++j) EXPECT_NE(lines[i][0], lines[j][0]);
     }
     f.search.set_multipv(1);
+}
+
+// The limits as "go" sets them: the clock side follows the position, values below the range
+// are held to it, and one "go" with searchmoves clears the transposition table once: neither
+// the next set-up nor the next "go" clears it again.
+TEST(SearchThread, LimitSetters) {
+    Fixture& f = fixture();
+    f.set("4k3/8/8/8/8/8/8/4K2R b K - 0 1", 5, 0);
+    TimeManager& tm = f.search.time_manager();
+    f.search.set_movestogo(0);
+    EXPECT_EQ(tm.movestogo(), 30);
+    EXPECT_FALSE(tm.white_to_move());
+    f.search.set_wtime(-5);
+    f.search.set_btime(3000);
+    f.search.set_movetime(0);
+    EXPECT_EQ(tm.wtime(), 0u);
+    EXPECT_EQ(tm.btime(), 3000u);
+    EXPECT_EQ(tm.movetime(), 1u);
+    f.search.set_pondering(true);
+    f.search.ponderhit();
+    EXPECT_FALSE(tm.pondering());
+    f.search.set_mate(7);
+    EXPECT_EQ(f.search.depth_limit(), 7);
+    f.search.clear_node_count();
+    f.search.add_node_count(5);
+    EXPECT_EQ(f.search.get_node_count(), 5u);
+
+    TranspositionTable& t = f.tables.transposition_table;
+    f.search.set_searchmoves({f.position.convert_to_move(std::string("h1h2"))});
+    TTrecord r;
+    r.set_key(0x0123456789ABCDEFULL);
+    r.set_draft(3);
+    t.write(r);
+    f.search.reset(); // the restriction ends, the table stays
+    TTrecord back;
+    back.set_key(r.get_key());
+    EXPECT_TRUE(t.read(back));
+    f.search.clear(); // a new game
+    EXPECT_FALSE(t.read(back));
+    EXPECT_EQ(f.search.get_node_count(), 0u);
 }
 
 TEST(SearchThread, RatingTable) {

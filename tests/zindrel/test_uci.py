@@ -259,6 +259,83 @@ class HandOver(unittest.TestCase):
             self.assertLess(time.monotonic() - start, 1.0 * SLOWDOWN)
 
 
+class RefusedTextsAndLimits(unittest.TestCase):
+    QUEEN = "position fen rnbqkbnr/ppppppPp/8/8/8/P7/1PPPPP1P/RNBQKBNR b KQkq - 0 1 moves"
+
+    def test_refused_move_texts_leave_the_true_position(self):
+        # (commands sent after the last position, the position they leave; None: unchanged)
+        cases = [
+            ([self.QUEEN + " h7h6", self.QUEEN + " h7h6 g7f8q", self.QUEEN + " h7h6 g7f8q e8h8",
+              self.QUEEN + " h7h6 g7f8q e8f8"], self.QUEEN + " h7h6 g7f8q e8f8"),
+            (["position startpos moves e1h1"], None),  # refused whole: the position stays
+            (["position startpos moves e2e4 e7e5 g1f3 b8c6",
+              "position startpos moves e2e4 e7e5 g1f3 b8c6 e1g1"],
+             "position startpos moves e2e4 e7e5 g1f3 b8c6"),
+            (["position fen 4k3/8/8/3Pp3/8/8/8/4K3 b - - 0 1",
+              "position fen 4k3/8/8/3Pp3/8/8/8/4K3 b - - 0 1 moves d5e6"],
+             "position fen 4k3/8/8/3Pp3/8/8/8/4K3 b - - 0 1"),
+            (["position fen 4k3/8/8/8/3pP3/8/8/4K3 w - - 0 1 moves d4e3"], None),
+        ]
+        with Engine(BINARY) as e:
+            last = "position startpos moves d2d4"
+            for sent, position in cases:
+                e.send(last)
+                e.send(*sent)
+                position = position or last
+                move, ponder, infos = search(e, "isready", "go depth 3")
+                self.assertIn(move, legal_in(position), sent)
+                if ponder:
+                    self.assertIn(ponder, legal_in(pos_after(position, move)), sent)
+                for l in infos:
+                    if " pv " in l:
+                        check_pv(self, position, l.split(" pv ")[1].split())
+                last = position
+
+    def test_a_search_stopped_at_once_keeps_to_searchmoves(self):
+        with Engine(BINARY) as e:
+            for nodes in (0, 1, 2, 3, 40):
+                move, _, _ = search(e, "position startpos",
+                                    "go nodes %d searchmoves g2g4" % nodes)
+                self.assertEqual(move, "g2g4", nodes)
+                move, _, _ = search(e, "position startpos moves e2e4",
+                                    "go nodes %d searchmoves h7h6 a7a5" % nodes)
+                self.assertIn(move, ("h7h6", "a7a5"), nodes)
+            # The extra MultiPV lines range over all root moves; the answer keeps to the list.
+            e.send("setoption name MultiPV value 3")
+            for go in ("go depth 4 searchmoves a2a3 h2h3", "go nodes 3 searchmoves h2h3"):
+                move, ponder, _ = search(e, "position startpos", go)
+                self.assertIn(move, ("a2a3", "h2h3"), go)
+                if ponder:
+                    self.assertIn(ponder, legal_in("position startpos moves " + move), go)
+
+    @staticmethod
+    def hard_limit(clock, movestogo=40, lag=200):
+        """The engine's hard limit in ms for its own clock without increment."""
+        per = clock // (movestogo + 2)
+        hard = 2 * ((per // 2) * movestogo // 40 + (per - per // 4))
+        return min(hard, clock - lag)
+
+    def test_endgame_tables_are_built_within_the_clock(self):
+        # The first search in these endings starts building a table; the move still comes
+        # within the hard limit of the clock (scaled to the emulator's speed).
+        cases = [("8/8/8/8/8/8/8/KQ5k w - - 0 1", 20000),
+                 ("8/8/4k3/8/2B5/2N5/8/4K3 w - - 0 1", 12000),
+                 ("8/8/8/8/8/8/8/k5QK b - - 0 1", 20000)]
+        for fen, clock in cases:
+            clock = int(clock * SLOWDOWN)
+            limit = self.hard_limit(clock) / 1000.0 + 0.25 * SLOWDOWN
+            with Engine(BINARY) as e:
+                e.send("isready")
+                e.expect("^readyok$", 30)
+                e.send("position fen " + fen)
+                start = time.monotonic()
+                e.send("go wtime %d btime %d" % (clock, clock))
+                move, _, _ = bestmove(e, 30)
+                took = time.monotonic() - start
+                self.assertLess(took, limit, fen)
+                self.assertIn(move, legal_in("position fen " + fen), fen)
+
+
 START_KEY = 0x463b96181691fc9c  # Polyglot key of the start position
 
 

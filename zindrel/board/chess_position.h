@@ -46,9 +46,11 @@ class ChessPosition {
     std::string initial_position() const { return m_initial; }
     // The move of the current position for a from and to square and a requested code.
     Move convert_to_move(Square from, Square to, move_t code) const;
-    // The move of UCI text with its check bit; throws std::logic_error for unreadable text or a
-    // pawn move to the last rank without a promotion letter.
-    Move convert_to_move(std::string const& text);
+    // The move of UCI text: the generated legal move with its check bit; for a text that names
+    // no legal move, the move built from the board without check bit. The position is never
+    // changed. Throws std::logic_error for unreadable text or a pawn move to the last rank
+    // without a promotion letter.
+    Move convert_to_move(std::string const& text) const;
     void newgame();
     // Chess960 start position n (0..959; other numbers pick one at random).
     void newgame960(int n);

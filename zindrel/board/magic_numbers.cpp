@@ -2,7 +2,7 @@
 //
 // Entries 0-63 are the bishops of squares a1..h8, entries 64-127 the rooks. The shift is
 // 64 minus the square count of the mask, except for bishop d4, rook f6 and rook e8, which use one
-// index bit more. The numbers were found by tools/magic_gen.cpp (default seed); five of them
+// index bit more. The numbers were found by magic_gen.cpp (default seed); five of them
 // (bishop a1, d4, h8 and rook a1, h8) are fixed and the generator keeps them.
 #include "magic_moves.h"
 

@@ -7,6 +7,7 @@
 
 #include "chess_position.h"
 #include "masks.h"
+#include "move_generator.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ Move ChessPosition::convert_to_move(Square from, Square to, move_t code) const {
     return m;
 }
 
-Move ChessPosition::convert_to_move(std::string const& text) {
+Move ChessPosition::convert_to_move(std::string const& text) const {
     auto fail = [&]() -> Move {
         throw std::logic_error("ChessPosition::convert_to_move(const string& " + text + ")");
     };
@@ -212,10 +213,17 @@ Move ChessPosition::convert_to_move(std::string const& text) {
     int piece      = m_board[from.id()];
     bool last_rank = (piece == 1 && to.rank_number() == 7) || (piece == 9 && to.rank_number() == 0);
     if (last_rank && code == normal_move) return fail();
+    // Only a generated legal move is taken (with its check bit); nothing is played here, so
+    // texts of impossible moves cannot disturb the board.
     Move m = convert_to_move(from, to, code);
-    make_move(m);
-    m.check(king_attacked());
-    unmake_move();
+    if (white_king().popcount() == 1 && black_king().popcount() == 1) {
+        Move buffer[MoveList::capacity];
+        MoveList list(buffer);
+        MoveGenerator(m_tables).generate_moves(*this, list);
+        for (Move const& l : list)
+            if (l.from() == m.from() && l.to() == m.to() && l.code() == m.code()) return l;
+    }
+    m.check(false);
     return m;
 }
 

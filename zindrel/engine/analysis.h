@@ -77,7 +77,10 @@ class Analysis {
     int get_action() const { return m_action.load(); }
     void set_nodes(uint64_t n) { m_node_limit = n; }
     void reset_max_nodes() { m_node_limit = no_limit; }
+    // A root restriction: the transposition table is cleared, then the moves are kept.
     void set_searchmoves(std::vector<Move> const& moves);
+    // No root restriction (the table is left alone).
+    void clear_searchmoves() { m_searchmoves.clear(); }
     void set_iteration(int i) { m_iteration.store(i); }
     void clear_killer() { m_tables.killer.clear(); }
     void clear_history() {
@@ -89,6 +92,8 @@ class Analysis {
     int get_iteration() const { return m_iteration.load(); }
     int get_seldepth() const { return m_seldepth.load(); }
     uint64_t get_node_count() const { return m_nodes.load(); }
+    void add_node_count(uint64_t n) { m_nodes.fetch_add(n); }
+    void clear_node_count() { m_nodes.store(0); }
     uint64_t get_leaf_count() const { return m_leaves; }
     int ply() const { return m_ply; }
     int eval() const { return m_score; }
@@ -123,12 +128,10 @@ class Analysis {
     SearchTables m_tables;
     Evaluation m_evaluation;
     PrincipalVariation m_root_line;
-    MultiPV m_lines;
     TimeManager m_time;
     Timer m_search_clock;
     std::atomic<int> m_action{no_action};
     std::atomic<int> m_status{0};
-    mutable std::mutex m_line_mutex;
     std::atomic<int> m_iteration{0};
     int m_ply = 0;
     std::atomic<int> m_seldepth{0};
@@ -140,4 +143,9 @@ class Analysis {
     std::vector<Move> m_searchmoves;
     int m_score      = 0;
     Move m_best_move = Move();
+
+  protected:
+    // The result lines: written by the root search and read as copies, both under the mutex.
+    MultiPV m_lines;
+    mutable std::mutex m_line_mutex;
 };

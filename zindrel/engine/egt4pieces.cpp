@@ -113,7 +113,9 @@ void Egt4Pieces::set_names() {
 }
 
 bool Egt4Pieces::set_memory(unsigned char* memory, uint64_t bytes) {
-    m_step = -1;
+    m_step         = -1;
+    m_cursor       = 0;
+    m_initialising = false;
     if (m_owns) delete[] m_table;
     m_table = nullptr;
     m_owns  = false;
@@ -126,12 +128,14 @@ bool Egt4Pieces::set_memory(unsigned char* memory, uint64_t bytes) {
 }
 
 void Egt4Pieces::clear() {
-    m_step = -1;
+    m_step         = -1;
+    m_cursor       = 0;
+    m_initialising = false;
     if (m_owns) delete[] m_table;
     m_table = nullptr;
 }
 
-int Egt4Pieces::create() {
+int Egt4Pieces::create(unsigned keys) {
     m_start       = std::chrono::steady_clock::now();
     m_timing_open = true;
     int result    = 0;
@@ -140,14 +144,27 @@ int Egt4Pieces::create() {
         if (m_table == nullptr) {
             result = 1; // memory refused or taken back: nothing may be built
         } else {
-            set_initial_eval();
-            m_step = 0;
+            m_step         = 0;
+            m_initialising = true;
+            m_cursor       = 0;
         }
     } else if (m_step > last_step) {
         result = 1;
-    } else {
-        create_next();
-        if (m_step >= last_step) {
+    }
+    if (result == 0 && m_initialising) {
+        unsigned end = m_size - m_cursor > keys ? m_cursor + keys : m_size;
+        for (unsigned k = m_cursor; k < end; ++k) {
+            m_table[k] = unknown;
+            set_initial_eval(k);
+        }
+        m_cursor = end == m_size ? 0 : end;
+        if (end == m_size) m_initialising = false;
+    } else if (result == 0) {
+        unsigned end = m_size - m_cursor > keys ? m_cursor + keys : m_size;
+        retrograde_pass(m_cursor, end);
+        m_cursor = end == m_size ? 0 : end;
+        if (end == m_size) ++m_step;
+        if (end == m_size && m_step >= last_step) {
             for (unsigned k = 0; k < m_size; ++k)
                 if (m_table[k] == unknown) m_table[k] = draw;
             result = 1;
@@ -464,8 +481,15 @@ bool Egt4Pieces::all_moves_lose() {
 }
 
 void Egt4Pieces::create_next() {
+    retrograde_pass(0, m_size);
+    ++m_step;
+}
+
+// The keys first..end-1 of the retrograde pass of the current step; the keys are visited in the
+// same order whether a pass is run at once or in parts.
+void Egt4Pieces::retrograde_pass(unsigned first, unsigned end) {
     unsigned const n = static_cast<unsigned>(m_step);
-    for (unsigned k = 0; k < m_size; ++k) {
+    for (unsigned k = first; k < end; ++k) {
         unsigned char v = m_table[k];
         if (v >= draw || v % 128 != n) continue;
         bool white_mates = v < white_mated;
@@ -480,7 +504,6 @@ void Egt4Pieces::create_next() {
             make_move(m);
         }
     }
-    ++m_step;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -494,13 +517,13 @@ int Egt4Pieces::score(unsigned char value) {
 }
 
 int Egt4Pieces::eval() const {
-    if (m_table == nullptr || m_step < 0) return unknown;
+    if (m_table == nullptr || m_step < 0 || m_initialising) return unknown;
     unsigned char v = m_table[get_key()];
     return v <= draw ? m_sign * score(v) : v;
 }
 
 int Egt4Pieces::eval(unsigned key) const {
-    if (m_table == nullptr || m_step < 0) return unknown;
+    if (m_table == nullptr || m_step < 0 || m_initialising) return unknown;
     if (key >= m_size) return illegal;
     return score(m_table[key]);
 }
@@ -699,7 +722,8 @@ void Egt4Pieces::load(std::string const& file) {
         if (!m_owns) throw std::runtime_error("Egt4Pieces::load(" + file + ")  no memory");
         m_table = new unsigned char[m_size];
     }
-    m_step = -1;
+    m_step         = -1;
+    m_initialising = false;
     for (unsigned k = 0; k < m_size; ++k) {
         while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
         unsigned v = 0;
@@ -715,7 +739,8 @@ void Egt4Pieces::load(std::string const& file) {
         m_table[k] = static_cast<unsigned char>(v);
     }
     if (word().rfind("end", 0) != 0) throw std::runtime_error("Error while reading EGT");
-    m_step = last_step + 1;
+    m_step   = last_step + 1;
+    m_cursor = 0;
 }
 
 // ---------------------------------------------------------------------------------------------

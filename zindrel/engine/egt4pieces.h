@@ -49,8 +49,10 @@ class Egt4Pieces {
     bool set_memory(unsigned char* memory, uint64_t bytes);
     // Not started again; owned memory is freed, lent memory is no longer touched.
     void clear();
-    // One construction step; 1 when the table is finished (or cannot be built), else 0.
-    int create();
+    // One construction step, or the next `keys` keys of it (a step run in parts gives the same
+    // bytes); 1 when the table is finished (or cannot be built), else 0. The step counter moves
+    // on when a step's last key is done; the first step starts it at 0.
+    int create(unsigned keys = table_bytes);
 
     bool busy() const { return m_step <= last_step; }
     bool ready() const { return m_step > last_step; }
@@ -82,6 +84,7 @@ class Egt4Pieces {
     // Construction steps.
     void set_initial_eval(unsigned key);
     void set_initial_eval();
+    // One whole retrograde pass of the current step; the step grows by one.
     void create_next();
 
     // Scores: current position (times the sign), a key, a FEN text.
@@ -111,6 +114,7 @@ class Egt4Pieces {
     bool pieces_attack(bool white, Square target) const;
     bool side_to_move_in_check() const;
     bool all_moves_lose();
+    void retrograde_pass(unsigned first, unsigned end);
     void store(unsigned key, unsigned char value);
     void set_names();
     void check_pieces(char const* where, bool previous) const;
@@ -125,6 +129,9 @@ class Egt4Pieces {
     piece_t m_piece1, m_piece2;
     int m_sign = 1;
     int m_step = -1;
+    // Where the step under way goes on (0 at a step's start), and whether it is the first one.
+    unsigned m_cursor   = 0;
+    bool m_initialising = false;
     std::string m_name;
     uint64_t m_moves_made = 0;
     std::chrono::steady_clock::time_point m_start;

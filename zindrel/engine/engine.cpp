@@ -48,11 +48,6 @@ bool read_bool(std::istringstream& words) {
     return w == "true";
 }
 
-// An int widened with its sign, as the clock setters take it.
-uint64_t widen(int v) {
-    return static_cast<uint64_t>(static_cast<int64_t>(v));
-}
-
 } // namespace
 
 Engine::Engine(Communicator& communicator, std::ofstream& uci_log)
@@ -66,6 +61,7 @@ Engine::Engine(Communicator& communicator, std::ofstream& uci_log)
     m_state = idle;
     m_position.newgame();
     m_analysis.init();
+    m_analysis.set_id(m_id);
     m_search_thread = std::thread(std::ref(m_analysis));
 }
 
@@ -186,9 +182,7 @@ Move Engine::legal_move(std::string const& text) {
 void Engine::ucinewgame() {
     if (busy("ucinewgame")) return;
     m_position.newgame();
-    m_analysis.clear_hash();
-    m_analysis.clear_killer();
-    m_analysis.clear_history();
+    m_analysis.clear();
     m_analysis.init();
     m_last_position.clear();
 }
@@ -243,6 +237,8 @@ void Engine::position() {
     std::vector<std::string> moves;
     if (i < w.size() && w[i] == "moves") moves.assign(w.begin() + long(i) + 1, w.end());
 
+    // The true position, restored when any part of the command is refused.
+    ChessPosition backup(m_position);
     // One move beyond the remembered command: make just that move.
     size_t cut = m_command.find_last_of(" \t");
     if (!moves.empty() && !m_last_position.empty() && cut != std::string::npos &&
@@ -259,7 +255,6 @@ void Engine::position() {
         }
     }
 
-    ChessPosition backup(m_position);
     try {
         if (setup == "startpos")
             m_position.newgame();
@@ -285,10 +280,8 @@ bool Engine::go(std::istringstream& words) {
     }
     m_analysis.set_status(SearchThread::idle);
     m_analysis.reset();
-    TimeManager& tm = m_analysis.time_manager();
-    bool white      = m_position.stm() == 1;
-    tm.set_white_to_move(white);
-    tm.set_movestogo(40);
+    bool white = m_position.stm() == 1;
+    m_analysis.set_movestogo(40);
     m_analysis.set_depth(102);
     m_analysis.reset_max_nodes();
 
@@ -309,36 +302,34 @@ bool Engine::go(std::istringstream& words) {
     std::vector<Move> searchmoves;
     for (std::string key; words >> key;) {
         if (key == "wtime") {
-            tm.set_wtime(widen(read_int(words)));
+            m_analysis.set_wtime(read_int(words));
             timed |= white;
         } else if (key == "btime") {
-            tm.set_btime(widen(read_int(words)));
+            m_analysis.set_btime(read_int(words));
             timed |= !white;
         } else if (key == "winc") {
-            tm.set_winc(widen(read_int(words)));
+            m_analysis.set_winc(read_int(words));
         } else if (key == "binc") {
-            tm.set_binc(widen(read_int(words)));
+            m_analysis.set_binc(read_int(words));
         } else if (key == "movestogo") {
-            tm.set_movestogo(read_int(words));
-            tm.set_white_to_move(white);
+            m_analysis.set_movestogo(read_int(words));
         } else if (key == "depth") {
             m_analysis.set_depth(std::clamp(read_int(words), 1, 102));
         } else if (key == "nodes") {
             int n = read_int(words);
-            m_analysis.set_nodes(n > 0 ? uint64_t(n) : 0);
+            m_analysis.set_max_nodes(n > 0 ? uint64_t(n) : 0);
         } else if (key == "mate") {
             // A mate in N moves lies N + N - 1 plies deep.
             long long n = read_int(words);
-            m_analysis.set_depth(int(std::clamp(2 * n - 1, 1LL, 102LL)));
+            m_analysis.set_mate(int(std::clamp(2 * n - 1, 1LL, 102LL)));
         } else if (key == "movetime") {
-            int t = read_int(words);
-            tm.set_movetime(t > 0 ? uint64_t(t) : 1);
+            m_analysis.set_movetime(read_int(words));
             timed = true;
         } else if (key == "infinite") {
-            tm.set_infinite(true);
+            m_analysis.set_infinite(true);
             m_state = infinite;
         } else if (key == "ponder") {
-            tm.set_pondering(true);
+            m_analysis.set_pondering(true);
             m_state = pondering;
         } else if (key == "searchmoves") {
             for (std::string text; words >> text;) {
@@ -354,7 +345,7 @@ bool Engine::go(std::istringstream& words) {
             break;
         }
     }
-    if (!searchmoves.empty()) m_analysis.restrict_root(searchmoves);
+    if (!searchmoves.empty()) m_analysis.set_searchmoves(searchmoves);
     m_analysis.set_timed(timed);
     set_action(1);
     return true;
@@ -362,7 +353,7 @@ bool Engine::go(std::istringstream& words) {
 
 void Engine::ponderhit() {
     if (m_state != pondering) return;
-    m_analysis.time_manager().set_pondering(false);
+    m_analysis.ponderhit();
     m_state = thinking;
 }
 
@@ -430,15 +421,12 @@ void Engine::bench() {
     for (const char* text : bench_positions) {
         m_position.fen(text);
         m_analysis.init();
-        m_analysis.clear_hash();
-        m_analysis.search_tables().clear();
+        m_analysis.clear();
         m_analysis.reset();
         if (tt.bucket_count() != TranspositionTable::initial_count) resize_hash(128);
-        TimeManager& tm = m_analysis.time_manager();
-        tm.set_wtime(6000000);
-        tm.set_btime(6000000);
-        tm.set_movestogo(1);
-        tm.set_white_to_move(m_position.stm() == 1);
+        m_analysis.set_wtime(6000000);
+        m_analysis.set_btime(6000000);
+        m_analysis.set_movestogo(1);
         m_analysis.set_depth(12);
         m_analysis.set_timed(false);
         std::cout << "position: " << m_position.fen() << std::endl;

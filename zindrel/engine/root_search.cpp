@@ -1,4 +1,7 @@
 // SearchThread: the root search, its extra result lines and the endgame-table work it does.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -7,6 +10,7 @@
 namespace {
 
 constexpr int reserved_bytes = 6000000; // the endgame tables' area of the transposition table
+constexpr unsigned slice_keys = Egt4Pieces::table_bytes / 80; // keys of one slice of a step
 
 // Removes the first move equal to m (low 24 bits) from the list.
 void remove(Move const& m, MoveList& list) {
@@ -26,7 +30,7 @@ int SearchThread::root_search(int depth, int alpha, int beta) {
     PrincipalVariation line;
     int result = pv_search(depth, alpha, beta, line);
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::lock_guard<std::mutex> lock(m_line_mutex);
         m_lines.clear();
         m_lines.add(root_line());
     }
@@ -58,7 +62,7 @@ void SearchThread::extra_lines(int depth, Move best) {
             }
         }
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
+            std::lock_guard<std::mutex> lock(m_line_mutex);
             m_lines.add(candidate);
         }
         remove(candidate[0], list);
@@ -111,8 +115,18 @@ void SearchThread::endgame_tables() {
             table->set_memory(m_tt.get_uchar_adress(), m_tt.bucket_count() * 64);
         }
     }
+    // Work in slices, and start one only when the longest slice so far would still end before
+    // the move is due; the loop ends as soon as the table is finished.
     TimeManager& tm = time_manager();
-    while (tm.remaining_time() > reserve && get_action() != stop_search && !tm.time_to_move()) {
-        if (table->create() == 1) break;
+    while (!table->ready() && get_action() != stop_search) {
+        uint64_t e = tm.elapsed();
+        if (tm.remaining_time(e) <= reserve) break;
+        if (tm.time_to_move(e + static_cast<uint64_t>(std::ceil(m_longest_slice_ms)))) break;
+        auto start = std::chrono::steady_clock::now();
+        table->create(slice_keys);
+        double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        m_longest_slice_ms = std::max(m_longest_slice_ms, ms);
     }
 }

@@ -64,17 +64,19 @@ void SearchThread::init() {
 
 void SearchThread::reset() {
     m_depth_limit = maximum_depth;
-    // Emptying the restriction through its setter also clears the table: only when one is set.
-    if (m_has_searchmoves) {
-        set_searchmoves(std::vector<Move>());
-        m_has_searchmoves = false;
-    }
+    clear_searchmoves();
     time_manager().reset();
 }
 
-void SearchThread::restrict_root(std::vector<Move> const& moves) {
-    set_searchmoves(moves);
-    m_has_searchmoves = !moves.empty();
+void SearchThread::clear() {
+    m_tt.clear();
+    search_tables().clear();
+    clear_node_count();
+}
+
+void SearchThread::set_movestogo(int n) {
+    time_manager().set_movestogo(n);
+    time_manager().set_white_to_move(chessposition().stm() == 1);
 }
 
 void SearchThread::set_multipv(unsigned n) {
@@ -129,11 +131,6 @@ uint64_t SearchThread::get_running_time() const {
     return ns > 0 ? static_cast<uint64_t>(ns) / 1000000 : 0;
 }
 
-MultiPV SearchThread::mpv() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_lines;
-}
-
 void SearchThread::iterative_search() {
     prepare_search();
     ++m_date_copy;
@@ -144,7 +141,7 @@ void SearchThread::iterative_search() {
     m_ponder_move  = Move();
     m_result_score = 0;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::lock_guard<std::mutex> lock(m_line_mutex);
         m_lines.clear();
         m_lines.set_number(m_multipv);
     }
@@ -160,11 +157,8 @@ void SearchThread::iterative_search() {
         if (m_limited) m_tt.clear();
         int result = root_search(it + 1, alpha, beta);
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_lines.size() > 0 && m_lines[0].size() > 0) {
-                m_result_move = m_lines[0][0];
-                m_ponder_move = m_lines[0].size() > 1 ? m_lines[0][1] : Move();
-            }
+            std::lock_guard<std::mutex> lock(m_line_mutex);
+            take_result();
         }
         if (m_aspiration && get_action() != stop_search && m_multipv == 1) {
             if (alpha != -infinity && result <= alpha) {
@@ -194,21 +188,45 @@ void SearchThread::iterative_search() {
     }
     if (m_limited) {
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
+            std::lock_guard<std::mutex> lock(m_line_mutex);
             m_lines.randomize(m_noise);
-            if (m_lines.size() > 0 && m_lines[0].size() > 0) m_result_move = m_lines[0][0];
+            take_result();
         }
         m_ponder_move = Move();
         limited_strength_wait();
     }
-    // A stop before the first root move was searched leaves no move: take the first legal one.
+    // A stop before the first root move was searched leaves no line: take the root's first
+    // move, or else the first legal move that the root restriction keeps.
+    if (m_result_move.word() == 0) m_result_move = best_move();
     if (m_result_move.word() == 0) {
         Move buffer[MoveList::capacity];
         MoveList list(buffer);
         m_root_generator.generate_moves(chessposition(), list);
+        select_searchmoves(list);
         if (list.size() > 0) m_result_move = list[0];
     }
     m_result_score = eval();
+}
+
+// The best and the ponder move from the first result line whose first move the root
+// restriction allows (the extra lines of MultiPV range over all root moves); nothing changes
+// while no line holds a move. Called under the result-line mutex.
+void SearchThread::take_result() {
+    Move buffer[MoveList::capacity];
+    MoveList firsts(buffer);
+    int n = 0;
+    for (int i = 0; i < m_lines.size() && n < MoveList::capacity; ++i)
+        if (m_lines[i].size() > 0) buffer[n++] = m_lines[i][0];
+    firsts.set_size(n);
+    select_searchmoves(firsts);
+    for (int i = 0; i < m_lines.size() && firsts.size() > 0; ++i) {
+        PrincipalVariation& line = m_lines[i];
+        if (line.size() > 0 && line[0] == firsts[0]) {
+            m_result_move = line[0];
+            m_ponder_move = line.size() > 1 ? line[1] : Move();
+            return;
+        }
+    }
 }
 
 // Limited strength uses its whole time: it waits for the clock or a stop, but only in a search

@@ -40,11 +40,31 @@ class SearchThread : public Analysis {
     void init();
     // Limits back to their defaults.
     void reset();
+    // A new game: transposition table, killers, history and counter moves cleared, no nodes.
+    void clear();
     void clear_hash() { m_tt.clear(); }
+    void set_id(int id) { m_id = id; }
+    int id() const { return m_id; }
 
-    // Limits.
+    // Limits. Clock values are milliseconds as "go" gives them; negative ones count as 0.
+    void set_wtime(int t) { time_manager().set_wtime(widen(t)); }
+    void set_btime(int t) { time_manager().set_btime(widen(t)); }
+    void set_winc(int t) { time_manager().set_winc(widen(t)); }
+    void set_binc(int t) { time_manager().set_binc(widen(t)); }
+    // Below 1 becomes 30; the side whose clock counts is taken from the position.
+    void set_movestogo(int n);
+    // Below 1 becomes 1.
+    void set_movetime(int t) { time_manager().set_movetime(t > 0 ? uint64_t(t) : 1); }
+    void set_lag(int ms) { time_manager().set_lag(ms); }
+    void set_infinite(bool on) { time_manager().set_infinite(on); }
+    void set_pondering(bool on) { time_manager().set_pondering(on); }
+    // The ponder search goes on under the clock.
+    void ponderhit() { time_manager().set_pondering(false); }
     void set_depth(int d) { m_depth_limit = d; }
+    // A mate limit is a depth limit in plies.
+    void set_mate(int plies) { m_depth_limit = plies; }
     int depth_limit() const { return m_depth_limit; }
+    void set_max_nodes(uint64_t n) { set_nodes(n); }
     void set_multipv(unsigned n);
     int multipv() const { return m_multipv; }
     void set_max_threads(unsigned n) { m_max_threads = n == 0 ? 1 : (n > 2 ? 2 : n); }
@@ -57,8 +77,6 @@ class SearchThread : public Analysis {
     int noise_margin() const { return m_noise; }
     // The wait of limited strength applies only to searches on a clock or a move time.
     void set_timed(bool on) { m_timed = on; }
-    // Root moves to search (each kept once); empty for all.
-    void restrict_root(std::vector<Move> const& moves);
     void set_log(bool on);
 
     // Results.
@@ -69,9 +87,6 @@ class SearchThread : public Analysis {
     uint64_t get_running_time() const;
     int get_hashfull() const { return m_tt.hashfull(m_date_copy); }
     unsigned char date() const { return m_date_copy; }
-    // A copy of the result lines, taken under their mutex.
-    MultiPV mpv();
-
     // Endgame tables (for tests and the Engine's Hash changes).
     Egt4Pieces& kbnk() { return m_kbnk; }
     Egt4Pieces& kqkr() { return m_kqkr; }
@@ -79,16 +94,16 @@ class SearchThread : public Analysis {
     void release_endgame_tables();
 
   private:
+    static uint64_t widen(int v) { return static_cast<uint64_t>(static_cast<int64_t>(v)); }
     void endgame_tables();
     void extra_lines(int depth, Move best);
+    void take_result();
     void limited_strength_wait();
 
     TranspositionTable& m_tt;
     MoveGenerator m_root_generator;
     Egt4Pieces m_kbnk;
     Egt4Pieces m_kqkr;
-    MultiPV m_lines;
-    std::mutex m_mutex;
     std::atomic<int> m_request{no_action};
     std::atomic<int> m_status{idle};
     std::atomic<bool> m_quit{false};
@@ -106,8 +121,10 @@ class SearchThread : public Analysis {
     unsigned char m_date_copy = 0;
     Move m_result_move;
     Move m_ponder_move;
-    int m_result_score     = 0;
-    bool m_log_on          = false;
-    bool m_has_searchmoves = false;
+    int m_result_score = 0;
+    int m_id           = 0;
+    bool m_log_on      = false;
+    // Longest endgame-table slice so far, in ms: no slice starts unless it would end in time.
+    double m_longest_slice_ms = 0.0;
     std::ofstream m_log;
 };

@@ -124,9 +124,10 @@ class TimeManager {
     int remaining_time(uint64_t e) const;
 
     Timer& clock() { return m_clock; }
+    // Whole milliseconds since start(); takes a lap.
+    uint64_t elapsed() { return m_clock.total_time().milliseconds(); }
 
   private:
-    uint64_t elapsed() { return m_clock.total_time().milliseconds(); }
     uint64_t own_time() const { return m_white_to_move ? m_wtime : m_btime; }
     uint64_t own_inc() const { return m_white_to_move ? m_winc : m_binc; }
     uint64_t per_move() const;
