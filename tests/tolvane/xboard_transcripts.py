@@ -237,8 +237,9 @@ class Xboard(unittest.TestCase):
         m, _ = e.expect(r"^1 ", timeout=30)
         pv = THINKING.match(m.string).group(5).split()
         self.assert_legal(pv[0], "4k3/8/8/8/8/8/8/R3K3 w - - 0 1")
-        e.send("new", "e2e4", "exit")
-        e.quiet(0.3)
+        # The ping after "exit" is answered by the command loop: lines of the ended analysis
+        # come before its pong.
+        self.sync(e, "new", "e2e4", "exit")
         # After the analysis the board holds 1.e4, in force mode.
         out = self.sync(e, "e2e4", "e7e5")
         self.assertEqual(out, ["Illegal move: e2e4"])
