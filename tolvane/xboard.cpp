@@ -319,15 +319,16 @@ const struct {
     {"random", no_action},
     {"force", [](char**, int) { computer_side = NO_COLOR; }},
     {"go", [](char**, int) { computer_side = side_to_move; }},
+    // The side to move first: reloading the position leaves force mode.
     {"white",
      [](char**, int) {
-         computer_side = BLACK;
          set_side_to_move(WHITE);
+         computer_side = BLACK;
      }},
     {"black",
      [](char**, int) {
-         computer_side = WHITE;
          set_side_to_move(BLACK);
+         computer_side = WHITE;
      }},
     {"level", cmd_level},
     {"st", cmd_st},
