@@ -251,6 +251,7 @@ class Hostile(unittest.TestCase):
         cls.referee.close()
 
     def start(self):
+        self.unanswered = 0
         e = Engine(BINARY)
         self.addCleanup(e.kill)
         e.send("uci")
@@ -269,10 +270,15 @@ class Hostile(unittest.TestCase):
                 e.send(line)
 
     def until_ready(self, e, timeout=10):
-        """Sends "isready"; returns what came before "readyok"."""
+        """Sends "isready"; returns what came before its "readyok" (after the answers to the
+        fuzz loop's "isready" lines not yet seen)."""
         e.send("isready")
-        _, lines = e.expect("^readyok$", timeout=timeout)
-        return lines[:-1]
+        lines = []
+        for _ in range(self.unanswered + 1):
+            _, got = e.expect("^readyok$", timeout=timeout)
+            lines += got[:-1]
+        self.unanswered = 0
+        return lines
 
     def check_legal(self, fen, moves, best_line):
         words = best_line.split()
@@ -396,11 +402,14 @@ class Hostile(unittest.TestCase):
         if " ponder" in go:
             e.send("ponderhit")
         _, lines = e.expect("^bestmove ", timeout=20)
-        self.check_legal(None, moves, lines[-1])
-        for line in lines[:-1]:
-            m = re.search(r" pv((?: \S+)*)$", line)
-            if m:
-                check_pv_legal(self.referee, None, moves, m.group(1).split())
+        try:
+            self.check_legal(None, moves, lines[-1])
+            for line in lines[:-1]:
+                m = re.search(r" pv((?: \S+)*)$", line)
+                if m:
+                    check_pv_legal(self.referee, None, moves, m.group(1).split())
+        except AssertionError as err:
+            raise AssertionError("%s\n%s" % (err, e.dump()))
         best = lines[-1].split()[1]
         return moves + [best] if best != "0000" else moves
 
@@ -428,6 +437,11 @@ class Hostile(unittest.TestCase):
             line = " ".join(words).encode()
             if rng.random() < 0.1:
                 line += bytes([rng.randint(128, 255)]) + b"\t\r"
+            if re.split(rb"[ \t]+", line.rstrip(b"\r").lstrip(b" \t"))[0] == b"isready":
+                # Answered whether a search reads it or not (a search drops lines of 256
+                # characters or more): counted, so that a later "readyok" is not taken for it.
+                line = line[:200]
+                self.unanswered += 1
             e.send_raw(line + b"\n")
             e.transcript.append("< " + repr(line))
             if i % 25 == 24:

@@ -66,17 +66,17 @@ class XboardHostile(unittest.TestCase):
         e.send("xboard", "protover 2")
         e.expect("^feature done=1$", timeout=30)
         e.send("new", "easy", "sd 3")
-        self.pings = 0
+        self.pings = 500000
         return e
 
     def legal(self, g):
         return self.referee.legal_moves(g.fen, g.moves)
 
-    def read_until(self, e, pattern, seconds):
+    def read_until(self, e, pattern, seconds, slowdown=SLOWDOWN):
         """Lines read until one matches pattern (or the time is up), and whether one did."""
         rx = re.compile(pattern)
         lines = []
-        deadline = time.monotonic() + seconds * SLOWDOWN
+        deadline = time.monotonic() + seconds * slowdown
         while time.monotonic() < deadline:
             try:
                 line = e.readline(timeout=0.1)
@@ -96,7 +96,7 @@ class XboardHostile(unittest.TestCase):
             if not self.legal(g):
                 g.computer = None  # nothing to play: the engine stops playing
             else:
-                seen, found = self.read_until(e, r"^move ", 0.5)
+                seen, found = self.read_until(e, r"^move ", 0.5, 1)
                 if not found:
                     e.send("?")  # a long search: move now
                     more, found = self.read_until(e, r"^move ", 60)
@@ -108,7 +108,7 @@ class XboardHostile(unittest.TestCase):
                               (move, g.fen or "startpos", " ".join(g.moves), e.dump()[-3000:]))
                 g.moves.append(move)
         if not g.analysing:
-            self.pings += 1
+            self.pings += 1  # numbers no noise line pings with
             e.send("ping %d" % self.pings)
             seen, found = self.read_until(e, r"^pong %d$" % self.pings, 60)
             self.assertTrue(found, "no pong\n" + e.dump()[-3000:])
