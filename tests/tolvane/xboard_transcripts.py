@@ -239,8 +239,9 @@ class Xboard(unittest.TestCase):
         self.assert_legal(pv[0], "4k3/8/8/8/8/8/8/R3K3 w - - 0 1")
         e.send("new", "e2e4", "exit")
         e.quiet(0.3)
-        # After the analysis the board holds 1.e4, in force mode.
-        out = self.sync(e, "e2e4", "e7e5")
+        # After the analysis the board holds 1.e4, in force mode. A slow machine may still be
+        # printing the analysis of 1.e4 that came before "exit".
+        out = [l for l in self.sync(e, "e2e4", "e7e5") if not THINKING.match(l)]
         self.assertEqual(out, ["Illegal move: e2e4"])
         self.sync(e, "easy", "sd 2")
         _, move = self.think(e, "go")
