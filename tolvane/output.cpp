@@ -125,11 +125,12 @@ void print_thinking(int depth, int score) {
 void print_bestmove(move_record best, move_record ponder) {
     char text[64];
     char mv[8];
-    bool fischer_oo = is_fischer_random() && strcmp(castle_style, "OO") == 0;
     if (protocol_mode != PROTOCOL_UCI) {
         format_move(mv, best);
-        if (best.type == 2 && fischer_oo)
-            snprintf(text, sizeof text, "move %s", mv);
+        // Fischer random castling is announced as O-O or O-O-O whatever the castling style.
+        if (best.type == MOVE_CASTLE && is_fischer_random())
+            snprintf(text, sizeof text, "move %s",
+                     (best.to == 62 || best.to == 6) ? "O-O" : "O-O-O");
         else if (strlen(mv) == 4)
             snprintf(text, sizeof text, "move %s ", mv);
         else

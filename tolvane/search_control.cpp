@@ -241,6 +241,11 @@ void wait_for_stop() {
             continue;
         }
         read_search_line(line, sizeof line, farewell);
-        if (first_word_is(line, "stop") || first_word_is(line, "ponderhit")) return;
+        if (first_word_is(line, "stop")) return;
+        if (first_word_is(line, "ponderhit")) {
+            // The finished ponder search becomes the engine's own move.
+            if (engine_state == STATE_PONDERING) apply_ponderhit();
+            return;
+        }
     }
 }

@@ -60,7 +60,8 @@ void apply_ponderhit();
 // Called every check_interval nodes: the clock and waiting input may stop or change the search.
 void check_input_and_time();
 // Waits until "stop" or "ponderhit" (or "quit") after a UCI ponder or analysis search ran out
-// of depth, so that no unasked "bestmove" goes out.
+// of depth, so that no unasked "bestmove" goes out; "ponderhit" turns a ponder search into a
+// normal one, as during the search.
 void wait_for_stop();
 
 #endif

@@ -12,6 +12,7 @@
 #include "book.h"
 #include "engine_state.h"
 #include "frontends.h"
+#include "game_record.h"
 #include "gtb.h"
 #include "hash_keys.h"
 #include "hash_table.h"
@@ -159,32 +160,56 @@ void uci_loop() {
     }
 }
 
-// Plies of the current game dropped from the front of game_history.
-static int dropped_plies = 0;
+// The board holds a game that "position startpos" set up in normal chess.
+static bool game_from_startpos = false;
 
-// A game that fills the record keeps only its recent part, so that the board still follows
-// the interface and the search keeps room for its own moves. Repetitions reach back at most
-// to the last irreversible move and are looked for within what is kept.
-static void keep_room_in_game_record() {
-    const int reserve = 512, keep = 1024;
-    if (game_history_len < MAX_GAME_HISTORY - reserve) return;
-    const int drop = game_history_len - keep;
-    memmove(game_history, game_history + drop, keep * sizeof game_history[0]);
-    game_history_len = keep;
-    dropped_plies += drop;
-    clear_hash_tables(); // stored depths count from the game length
+// Next word of text at *p without changing the text: its start and length (0 at the end).
+static const char* peek_word(const char** p, size_t* length) {
+    const char* s = *p;
+    while (*s == ' ' || *s == '\t') s++;
+    const char* word = s;
+    while (*s && *s != ' ' && *s != '\t') s++;
+    *length = static_cast<size_t>(s - word);
+    *p      = s;
+    return word;
+}
+
+// True when the game on the board began at the start position, nothing of it was dropped, and
+// its moves are, in order, the first words after "moves" in text: only then do the interface's
+// list and the board agree on the moves already played.
+static bool game_begins_list(const char* text) {
+    if (!game_from_startpos || dropped_plies != 0 || strcmp(variant_name, "normal") != 0)
+        return false;
+    size_t n;
+    const char* word = peek_word(&text, &n);
+    if (n == 0) return game_history_len == 0;
+    if (n != 5 || strncmp(word, "moves", 5) != 0) return false;
+    char mv[8];
+    for (int i = 0; i < game_history_len; i++) {
+        word = peek_word(&text, &n);
+        format_move(mv, game_history[i].move);
+        if (n != strlen(mv) || strncmp(word, mv, n) != 0) return false;
+    }
+    return true;
 }
 
 void uci_position() {
-    const bool replay = uci_pending[0] || ponder_enabled || !uci_pending[1];
-    char* word        = next_word();
+    char* word = next_word();
     if (!word) return;
+    int skip = 0; // moves of the list already on the board
     if (strcmp(word, "startpos") == 0) {
-        if (replay) {
+        // With Ponder off and an interface that sends "ucinewgame", the engine's own board
+        // continues the game when the list does; anything else is set up afresh.
+        const bool keep =
+            !uci_pending[0] && !ponder_enabled && uci_pending[1] && game_begins_list(token_pos);
+        if (keep) {
+            skip = game_history_len;
+        } else {
             set_variant_name("normal");
             if (!load_fen(start_fen)) return;
-            computer_side = BLACK;
-            dropped_plies = 0;
+            computer_side      = BLACK;
+            game_from_startpos = true;
+            start_game_record();
         }
         word = next_word();
         if (!word || strcmp(word, "moves") != 0) return;
@@ -207,13 +232,14 @@ void uci_position() {
         }
         // A refused FEN keeps the previous position; its moves would not fit it.
         if (!load_fen(fen)) return;
-        dropped_plies = 0;
+        game_from_startpos = false;
+        start_game_record();
         if (!word) return;
     } else {
         return;
     }
     for (int k = 0; (word = next_word()); k++) {
-        if (!replay && k < game_history_len + dropped_plies) continue;
+        if (k < skip) continue;
         keep_room_in_game_record();
         parse_and_make_move(word);
     }
@@ -222,6 +248,7 @@ void uci_position() {
 // Plays the search's move on the engine's own board.
 static void play_own_move(move_record best) {
     if (best.from == 0 && best.to == 0) return;
+    keep_room_in_game_record();
     search_ply = 0;
     make_move(best);
     search_ply = 0;

@@ -10,6 +10,7 @@
 #include "book.h"
 #include "engine_state.h"
 #include "frontends.h"
+#include "game_record.h"
 #include "game_result.h"
 #include "hash_keys.h"
 #include "hash_table.h"
@@ -89,7 +90,9 @@ void apply_variant_rules() {
 
 // Loads FEN text as the game position ("new", "setboard").
 void load_position(const char* fen) {
-    if (load_fen(fen)) apply_variant_rules();
+    if (!load_fen(fen)) return;
+    start_game_record();
+    apply_variant_rules();
 }
 
 // The analysis restarts on the new position.
@@ -127,6 +130,7 @@ void engine_move() {
     move_record best   = search_in_state(STATE_THINKING);
     move_record ponder = last_ponder;
     // Without a legal move there is nothing to play or announce: the engine stops playing.
+    if (!is_no_move(best)) keep_room_in_game_record();
     if (is_no_move(best) || !make_move(best)) {
         search_ply    = 0;
         computer_side = NO_COLOR;
@@ -315,15 +319,16 @@ const struct {
     {"random", no_action},
     {"force", [](char**, int) { computer_side = NO_COLOR; }},
     {"go", [](char**, int) { computer_side = side_to_move; }},
+    // The side to move first: reloading the position leaves force mode.
     {"white",
      [](char**, int) {
-         computer_side = BLACK;
          set_side_to_move(WHITE);
+         computer_side = BLACK;
      }},
     {"black",
      [](char**, int) {
-         computer_side = WHITE;
          set_side_to_move(BLACK);
+         computer_side = WHITE;
      }},
     {"level", cmd_level},
     {"st", cmd_st},
@@ -375,7 +380,7 @@ void xboard_time(int64_t centiseconds) {
     int64_t budget = t > time_margin ? t - time_margin : t / 2;
     int mtg        = 40;
     if (level_moves > 0) {
-        mtg = level_next_control - game_history_len / 2 - (computer_side == WHITE ? 1 : 0);
+        mtg = level_next_control - game_plies() / 2 - (computer_side == WHITE ? 1 : 0);
         while (mtg <= 0) {
             level_next_control += level_moves;
             mtg += level_moves;
@@ -399,6 +404,7 @@ int xboard_command(char* line) {
         c.action(words, count);
         return 1;
     }
+    keep_room_in_game_record();
     if (parse_and_make_move(words[0])) {
         announce_result();
         position_changed();

@@ -2,6 +2,7 @@
 "isready" at once, plays a legal move from the start position, announces exactly one bestmove
 per search (none before "stop" in an infinite or ponder search) and keeps the position a
 refused command would have spoilt."""
+import os
 import random
 import re
 import sys
@@ -10,7 +11,7 @@ import unittest
 import warnings
 
 from engine_driver import Engine, binary_from_argv, SLOWDOWN
-from referee import Referee
+from referee import Referee, check_pv_legal
 
 BINARY = None
 
@@ -84,6 +85,34 @@ CASES = [
                                         "position startpos moves " + " ".join(SHUFFLE * 1100) +
                                         " d2d4", "setoption name Ponder value true"],
      (0, 0), (None, SHUFFLE * 1100 + ["d2d4"])),
+    # With Ponder off the board is kept only while the interface's list continues it.
+    ("ponder off: another opening", ["setoption name Ponder value false", "ucinewgame",
+                                     "position startpos moves e2e4 e7e5", "go depth 2",
+                                     "position startpos moves d2d4",
+                                     "setoption name Ponder value true"],
+     (1, 1), (None, ["d2d4"])),
+    ("ponder off: take-back", ["setoption name Ponder value false", "ucinewgame",
+                               "position startpos moves e2e4 e7e5", "go depth 2",
+                               "position startpos moves e2e4 e7e5",
+                               "setoption name Ponder value true"],
+     (1, 1), (None, ["e2e4", "e7e5"])),
+    ("ponder off: new game without ucinewgame", ["setoption name Ponder value false",
+                                                 "ucinewgame", "position startpos moves d2d4",
+                                                 "go depth 2", "position startpos moves e2e4",
+                                                 "setoption name Ponder value true"],
+     (1, 1), (None, ["e2e4"])),
+    ("ponder off: another move than the engine's", ["setoption name Ponder value false",
+                                                    "ucinewgame",
+                                                    "position startpos moves e2e4 e7e5",
+                                                    "go depth 2",
+                                                    "position startpos moves e2e4 e7e5 a2a3 a7a6",
+                                                    "setoption name Ponder value true"],
+     (1, 1), (None, ["e2e4", "e7e5", "a2a3", "a7a6"])),
+    ("ponder off: start position after a FEN", ["setoption name Ponder value false",
+                                                "ucinewgame", "position fen " + KINGS_FEN,
+                                                "go depth 2", "position startpos moves e2e4",
+                                                "setoption name Ponder value true"],
+     (1, 1), (None, ["e2e4"])),
     ("moves near a full record", ["position startpos moves " +
                                   " ".join(["g1f3 g8f6 f3g1 f6g8"] * 1022), "go depth 5"],
      (1, 1), None),
@@ -203,6 +232,9 @@ FUZZ_WORDS = ("uci isready ucinewgame position startpos fen moves go infinite po
               "e2e4 e7e5 g1f3 0000 e1g1 a7a8q h2h1n KQkq - w b").split()
 FUZZ_FEN_PARTS = ("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", "4k3/8/8/8/8/8/8/4K3",
                   "8/8/8", "k7/8", "K7/8/8/8/8/8/8/7k", "pppppppp/PPPPPPPP", "9/9")
+# Searches of the interface's steps in the fuzz loop.
+GUI_GOES = ("go depth 2", "go depth 3", "go wtime 300 btime 300", "go movetime 30",
+            "go ponder depth 2")
 FUZZ_NUMBERS = ("0", "1", "-1", "2", "100", "999999999999", "-2147483648", "2147483647",
                 "65536", "3.5", "1e9", "0x10")
 
@@ -219,6 +251,7 @@ class Hostile(unittest.TestCase):
         cls.referee.close()
 
     def start(self):
+        self.unanswered = 0
         e = Engine(BINARY)
         self.addCleanup(e.kill)
         e.send("uci")
@@ -237,10 +270,15 @@ class Hostile(unittest.TestCase):
                 e.send(line)
 
     def until_ready(self, e, timeout=10):
-        """Sends "isready"; returns what came before "readyok"."""
+        """Sends "isready"; returns what came before its "readyok" (after the answers to the
+        fuzz loop's "isready" lines not yet seen)."""
         e.send("isready")
-        _, lines = e.expect("^readyok$", timeout=timeout)
-        return lines[:-1]
+        lines = []
+        for _ in range(self.unanswered + 1):
+            _, got = e.expect("^readyok$", timeout=timeout)
+            lines += got[:-1]
+        self.unanswered = 0
+        return lines
 
     def check_legal(self, fen, moves, best_line):
         words = best_line.split()
@@ -331,13 +369,60 @@ class Hostile(unittest.TestCase):
         self.assertEqual(e.wait(), 0)
 
     def test_fuzz(self):
-        self.fuzz(20261215, 400)
+        self.fuzz(int(os.environ.get("FUZZ_SEED", "20261215")),
+                  int(os.environ.get("FUZZ_LINES", "400")))
+
+    def gui_step(self, e, rng, game):
+        """What an interface does between the noise: Ponder on or off, perhaps "ucinewgame",
+        then the game continued, taken back or replaced, and a search. The answer must be
+        legal in the interface's position, whatever the noise left on the engine's board.
+        Returns the game with the engine's move."""
+        e.send("stop")
+        self.until_ready(e)
+        e.send("stop")
+        self.until_ready(e)
+        e.quiet(0.02)
+        e.send("setoption name Ponder value %s" % rng.choice(("false", "false", "true")))
+        if rng.random() < 0.2:
+            e.send("ucinewgame")
+        r = rng.random()
+        if r < 0.5:
+            moves = list(game)
+        elif r < 0.75:
+            moves = game[:max(0, len(game) - rng.randint(1, 3))]
+        else:
+            moves = []
+        for _ in range(rng.randint(0, 3) if moves else rng.randint(0, 4)):
+            legal = sorted(self.referee.legal_moves(None, moves))
+            if not legal:
+                break
+            moves.append(rng.choice(legal))
+        go = rng.choice(GUI_GOES)
+        e.send(Referee.position_command(None, moves), go)
+        if " ponder" in go:
+            e.send("ponderhit")
+        _, lines = e.expect("^bestmove ", timeout=20)
+        try:
+            self.check_legal(None, moves, lines[-1])
+            for line in lines[:-1]:
+                m = re.search(r" pv((?: \S+)*)$", line)
+                if m:
+                    check_pv_legal(self.referee, None, moves, m.group(1).split())
+        except AssertionError as err:
+            raise AssertionError("%s\n%s" % (err, e.dump()))
+        best = lines[-1].split()[1]
+        return moves + [best] if best != "0000" else moves
 
     def fuzz(self, seed, count):
-        """Sends count random lines; every 25 lines the engine must be alive and well."""
+        """Sends count random lines, some of them an interface's steps of a game; every 25
+        lines the engine must be alive and well."""
         rng = random.Random(seed)
         e = self.start()
+        game = []
         for i in range(count):
+            if rng.random() < 0.15:
+                game = self.gui_step(e, rng, game)
+                continue
             words = []
             for _ in range(rng.randint(1, 12)):
                 r = rng.random()
@@ -352,6 +437,11 @@ class Hostile(unittest.TestCase):
             line = " ".join(words).encode()
             if rng.random() < 0.1:
                 line += bytes([rng.randint(128, 255)]) + b"\t\r"
+            if re.split(rb"[ \t]+", line.rstrip(b"\r").lstrip(b" \t"))[0] == b"isready":
+                # Answered whether a search reads it or not (a search drops lines of 256
+                # characters or more): counted, so that a later "readyok" is not taken for it.
+                line = line[:200]
+                self.unanswered += 1
             e.send_raw(line + b"\n")
             e.transcript.append("< " + repr(line))
             if i % 25 == 24:
