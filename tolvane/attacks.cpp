@@ -43,69 +43,80 @@ const int piece_offsets[6][8] = {
 
 namespace {
 
-// Next square from sq in 8 x 8 direction dir, or -1 at the edge.
-inline int ray_step(int sq, int dir) {
-    int next = sq + dir;
-    if (next < 0 || next > 63) return -1;
-    int df = square_file(next) - square_file(sq);
-    if (df > 1 || df < -1) return -1; // wrapped to the other edge
-    return next;
+// First occupied square within n steps of dir from sq, or -1.
+template <int DIR> inline int first_occupied(int sq, int n) {
+    for (; n > 0; --n) {
+        sq += DIR;
+        if (board_piece[sq] != NO_PIECE) return sq;
+    }
+    return -1;
 }
 
-// Whether the first piece along dir from square attacks it: a piece of attacker's colour of
-// kind far_a or far_b at any distance, or one that near(kind) accepts on the first step.
-template <typename NearTest>
-inline int ray_attacks(int square, int dir, int attacker, int far_a, int far_b, NearTest near) {
-    int sq = ray_step(square, dir);
-    if (sq < 0) return 0;
-    if (board_piece[sq] != NO_PIECE) {
-        if (board_color[sq] != attacker) return 0;
-        int k = board_piece[sq];
-        return k == far_a || k == far_b || near(k);
-    }
-    while ((sq = ray_step(sq, dir)) >= 0) {
-        if (board_piece[sq] == NO_PIECE) continue;
-        int k = board_piece[sq];
-        return board_color[sq] == attacker && (k == far_a || k == far_b);
-    }
-    return 0;
+// Whether the first piece within n steps of DIR from square is the attacker's slider of kind
+// far (or a queen), or, on the first step only, its king when WITH_KING.
+template <int DIR, bool WITH_KING>
+inline bool ray_attacks(int square, int n, int attacker, int far, bool sliders) {
+    if (!sliders && !WITH_KING) return false;
+    int sq = first_occupied<DIR>(square, sliders ? n : (n > 0 ? 1 : 0));
+    if (sq < 0 || board_color[sq] != attacker) return false;
+    int k = board_piece[sq];
+    return (sliders && (k == far || k == QUEEN)) || (WITH_KING && k == KING && sq == square + DIR);
 }
 
-int attacked(int square, int side, int with_king) {
-    int attacker = 1 - side;
-    // Pawn capture directions towards square: a White pawn stands on +7 / +9 of it.
-    int pawn_dir_a = side == BLACK ? 9 : -9, pawn_dir_b = side == BLACK ? 7 : -7;
-    static const int diagonals[4]   = {9, 7, -9, -7};
-    static const int orthogonals[4] = {8, -1, 1, -8};
-    for (int dir : diagonals) {
-        bool pawn_dir = dir == pawn_dir_a || dir == pawn_dir_b;
-        if (ray_attacks(square, dir, attacker, BISHOP, QUEEN,
-                        [&](int k) { return (with_king && k == KING) || (pawn_dir && k == PAWN); }))
+// Whether a piece of colour 1 - side attacks square. Each ray is walked to its edge, the
+// number of steps coming from the square's file and row; rays of a slider kind the attacker
+// has none of are walked one step, for the king.
+template <bool WITH_KING> int attacked(int square, int side) {
+    const int attacker = 1 - side;
+    const int file = square_file(square), row = square_row(square);
+    const int west = file, east = 7 - file, north = row, south = 7 - row; // north: towards rank 8
+    auto steps = [](int a, int b) { return a < b ? a : b; };
+    // Pawns that capture onto the square: a White pawn stands one row towards rank 1.
+    if (attacker == WHITE) {
+        if (south && west && board_piece[square + 7] == PAWN && board_color[square + 7] == WHITE)
             return 1;
+        if (south && east && board_piece[square + 9] == PAWN && board_color[square + 9] == WHITE)
+            return 1;
+    } else if (attacker == BLACK) {
+        if (north && west && board_piece[square - 9] == PAWN && board_color[square - 9] == BLACK)
+            return 1;
+        if (north && east && board_piece[square - 7] == PAWN && board_color[square - 7] == BLACK)
+            return 1;
+    } else {
+        return 0;
     }
-    int cell = mailbox64[square];
-    for (int i = 0; i < 8; ++i) {
-        int target = mailbox120[cell + piece_offsets[KNIGHT][i]];
-        if (target >= 0 && board_piece[target] == KNIGHT && board_color[target] == attacker)
-            return 1;
+    if (piece_counts[attacker][KNIGHT]) {
+        const int cell = mailbox64[square];
+        for (int i = 0; i < 8; ++i) {
+            int t = mailbox120[cell + piece_offsets[KNIGHT][i]];
+            if (t >= 0 && board_piece[t] == KNIGHT && board_color[t] == attacker) return 1;
+        }
     }
-    for (int dir : orthogonals)
-        if (ray_attacks(square, dir, attacker, ROOK, QUEEN,
-                        [&](int k) { return with_king && k == KING; }))
-            return 1;
+    const bool diagonal = piece_counts[attacker][BISHOP] + piece_counts[attacker][QUEEN] > 0;
+    if (ray_attacks<9, WITH_KING>(square, steps(south, east), attacker, BISHOP, diagonal) ||
+        ray_attacks<7, WITH_KING>(square, steps(south, west), attacker, BISHOP, diagonal) ||
+        ray_attacks<-9, WITH_KING>(square, steps(north, west), attacker, BISHOP, diagonal) ||
+        ray_attacks<-7, WITH_KING>(square, steps(north, east), attacker, BISHOP, diagonal))
+        return 1;
+    const bool orthogonal = piece_counts[attacker][ROOK] + piece_counts[attacker][QUEEN] > 0;
+    if (ray_attacks<8, WITH_KING>(square, south, attacker, ROOK, orthogonal) ||
+        ray_attacks<-1, WITH_KING>(square, west, attacker, ROOK, orthogonal) ||
+        ray_attacks<1, WITH_KING>(square, east, attacker, ROOK, orthogonal) ||
+        ray_attacks<-8, WITH_KING>(square, north, attacker, ROOK, orthogonal))
+        return 1;
     return 0;
 }
 
 } // namespace
 
 int square_attacked(int square, int side) {
-    return attacked(square, side, 1);
+    return attacked<true>(square, side);
 }
 
 int in_check(int side) {
-    return attacked(king_square[side], side, 1);
+    return attacked<true>(king_square[side], side);
 }
 
 int square_attacked_no_king(int square, int side) {
-    return attacked(square, side, 0);
+    return attacked<false>(square, side);
 }

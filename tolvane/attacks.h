@@ -8,7 +8,8 @@ extern const int mailbox64[64];
 // Steps in 10 x 12 cells per piece kind, zero-filled (pawns have none).
 extern const int piece_offsets[6][8];
 
-// 1 when a piece of colour 1 - side attacks square (its own contents ignored).
+// 1 when a piece of colour 1 - side attacks square (its own contents ignored). Reads the board
+// arrays and piece_counts, which must match the board.
 int square_attacked(int square, int side);
 // 1 when side's king is attacked.
 int in_check(int side);

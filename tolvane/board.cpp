@@ -242,19 +242,30 @@ void fill_square_distance() {
         }
 }
 
-// 1 when side 1 - fp.side (not to move) is in check on the board of fp.
+// Sets piece_counts from the board.
+void count_pieces() {
+    std::memset(piece_counts, 0, sizeof piece_counts);
+    for (int sq = 0; sq < 64; ++sq)
+        if (board_piece[sq] < KING) ++piece_counts[board_color[sq]][board_piece[sq]];
+}
+
+// 1 when side 1 - fp.side (not to move) is in check on the board of fp (the attack test also
+// reads the piece counts).
 int not_to_move_in_check(const fen_position& fp) {
-    int saved_color[64], saved_piece[64], saved_kings[2];
+    int saved_color[64], saved_piece[64], saved_kings[2], saved_counts[2][5];
     std::memcpy(saved_color, board_color, sizeof board_color);
     std::memcpy(saved_piece, board_piece, sizeof board_piece);
     std::memcpy(saved_kings, king_square, sizeof king_square);
+    std::memcpy(saved_counts, piece_counts, sizeof piece_counts);
     std::memcpy(board_color, fp.color, sizeof board_color);
     std::memcpy(board_piece, fp.piece, sizeof board_piece);
     std::memcpy(king_square, fp.kings, sizeof king_square);
+    count_pieces();
     int check = in_check(1 - fp.side);
     std::memcpy(board_color, saved_color, sizeof board_color);
     std::memcpy(board_piece, saved_piece, sizeof board_piece);
     std::memcpy(king_square, saved_kings, sizeof king_square);
+    std::memcpy(piece_counts, saved_counts, sizeof piece_counts);
     return check;
 }
 
@@ -314,9 +325,7 @@ int load_fen(const char* text) {
         std::snprintf(castle_style, sizeof castle_style, "%s", fp.style_files ? "AHah" : "OO");
     computer_side = NO_COLOR;
 
-    std::memset(piece_counts, 0, sizeof piece_counts);
-    for (int sq = 0; sq < 64; ++sq)
-        if (board_piece[sq] < KING) ++piece_counts[board_color[sq]][board_piece[sq]];
+    count_pieces();
 
     // Masks: king squares, then the rook square of every right held.
     for (int sq = 0; sq < 64; ++sq) castle_mask[sq] = 15;
