@@ -39,6 +39,7 @@ uint64_t hash_key;
 history_record game_history[MAX_GAME_HISTORY];
 int game_history_len;
 int search_ply;
+int loaded_in_check;
 int square_distance[64][64];
 
 namespace {
@@ -348,6 +349,7 @@ int load_fen(const char* text) {
     fill_square_distance();
     if (protocol_mode == PROTOCOL_XBOARD) clear_hash_tables();
     compute_hash_key();
+    loaded_in_check = in_check(side_to_move);
     assert(position_is_consistent());
     return 1;
 }
@@ -422,6 +424,7 @@ int position_is_consistent() {
                 board_color[rook] != c)
                 return 0;
         }
+    if (side_to_move_in_check() != in_check(side_to_move)) return 0;
     if (ep_square != -1) {
         if (ep_square < 0 || ep_square > 63 || board_color[ep_square] != NO_COLOR) return 0;
         int pawn_sq = side_to_move == WHITE ? ep_square + 8 : ep_square - 8;

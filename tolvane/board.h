@@ -78,6 +78,7 @@ struct history_record {
     int ep_square;
     int fifty_counter;
     uint64_t hash_key;
+    int gives_check; // 1 when the side to move after the move is in check
 };
 
 // The four material sums, index by colour.
@@ -105,6 +106,7 @@ extern uint64_t hash_key;
 extern history_record game_history[MAX_GAME_HISTORY];
 extern int game_history_len;
 extern int search_ply;
+extern int loaded_in_check;         // 1 when the side to move of the loaded position is in check
 extern int square_distance[64][64]; // king steps between two squares
 
 // Sets the position from FEN text (board, side, castling, en passant; later fields ignored).
@@ -116,11 +118,16 @@ int load_fen(const char* text);
 constexpr int FEN_TEXT_SIZE = 96;
 void write_fen(char* out);
 
+// Whether the side to move is in check, as make_move and load_fen recorded it.
+inline int side_to_move_in_check() {
+    return game_history_len > 0 ? game_history[game_history_len - 1].gives_check : loaded_in_check;
+}
+
 // Recomputes piece_material and pawn_material from piece_counts.
 void update_material_sums();
 // Pieces and pawns of both sides plus the two kings.
 int men_on_board();
 
-// Checks every incremental field (kings, counts, sums, key, masks) against the board; 1 when
-// consistent. Asserted in debug builds after set-up, make and unmake.
+// Checks every incremental field (kings, counts, sums, key, masks, the recorded check) against
+// the board; 1 when consistent. Asserted in debug builds after set-up, make and unmake.
 int position_is_consistent();

@@ -32,6 +32,12 @@ bool is_promotion(int type) {
     return type >= MOVE_PROMOTE_QUEEN && type <= MOVE_PROMOTE_KNIGHT;
 }
 
+// Whether a move of this type that took captured changes the piece counts (and so the
+// material sums).
+bool changes_material(int type, int captured) {
+    return captured != NO_PIECE || type == MOVE_EN_PASSANT || is_promotion(type);
+}
+
 // Board and key changes of one square.
 inline void put_piece(int sq, int colour, int kind) {
     board_color[sq] = colour;
@@ -56,6 +62,76 @@ castle_plan plan_castle(int colour, int king_to) {
     return {wing, rook_start_square[colour][wing], make_square(wing == CASTLE_SHORT ? 5 : 3, row)};
 }
 
+// The step from square a towards square b when both lie on one rank, file or diagonal, else 0;
+// diagonal tells which. n is the number of steps from a to the board edge along the step.
+struct line {
+    int step;
+    bool diagonal;
+    int n;
+};
+line line_towards(int a, int b) {
+    int df = square_file(b) - square_file(a), dr = square_row(b) - square_row(a);
+    if ((df == 0 && dr == 0) || (df != 0 && dr != 0 && df != dr && df != -dr)) return {0, false, 0};
+    int sf = (df > 0) - (df < 0), sr = (dr > 0) - (dr < 0);
+    int file = square_file(a), row = square_row(a);
+    int nf = sf > 0 ? 7 - file : sf < 0 ? file : 8;
+    int nr = sr > 0 ? 7 - row : sr < 0 ? row : 8;
+    return {8 * sr + sf, sf != 0 && sr != 0, nf < nr ? nf : nr};
+}
+
+// Whether the first piece from target along the line through the square through is a slider
+// of colour attacker that moves along that line.
+bool slider_behind(int target, int through, int attacker) {
+    line l = line_towards(target, through);
+    for (int sq = target, i = 0; i < l.n; ++i) {
+        sq += l.step;
+        int k = board_piece[sq];
+        if (k == NO_PIECE) continue;
+        return board_color[sq] == attacker && (k == QUEEN || k == (l.diagonal ? BISHOP : ROOK));
+    }
+    return false;
+}
+
+// Whether the piece of colour on sq attacks target.
+bool piece_attacks(int sq, int colour, int target) {
+    int df = square_file(target) - square_file(sq), dr = square_row(target) - square_row(sq);
+    int adf = df < 0 ? -df : df, adr = dr < 0 ? -dr : dr;
+    switch (board_piece[sq]) {
+    case PAWN:
+        return adf == 1 && dr == (colour == WHITE ? -1 : 1);
+    case KNIGHT:
+        return (adf == 1 && adr == 2) || (adf == 2 && adr == 1);
+    case KING:
+        return adf <= 1 && adr <= 1;
+    default: {
+        line l = line_towards(sq, target);
+        int k  = board_piece[sq];
+        if (l.step == 0 || (k != QUEEN && k != (l.diagonal ? BISHOP : ROOK))) return false;
+        int n = adf > adr ? adf : adr;
+        for (int i = 1; i < n; ++i)
+            if (board_piece[sq + i * l.step] != NO_PIECE) return false;
+        return true;
+    }
+    }
+}
+
+// Whether mover's king is attacked after mover's move from -> to. Before the move mover was
+// in check when was_in_check; the other side never is. Outside check, a move that is no king
+// move and no en-passant capture can only open a line to the king through from.
+bool king_left_attacked(int mover, int from, bool king_moved, int type, bool was_in_check) {
+    if (king_moved || was_in_check || type == MOVE_EN_PASSANT) return in_check(mover);
+    return slider_behind(king_square[mover], from, 1 - mover);
+}
+
+// Whether mover's move from -> to checks the other king: by the piece that arrived on to or by
+// a line opened through from. Castling, en passant and promotions take the full test.
+bool move_gives_check(int mover, int from, int to, int type) {
+    if (type == MOVE_CASTLE || type == MOVE_EN_PASSANT || is_promotion(type))
+        return in_check(1 - mover);
+    int king = king_square[1 - mover];
+    return piece_attacks(to, mover, king) || slider_behind(king, from, mover);
+}
+
 // Whether every square from a to b (both included, same rank) is empty or holds the king or
 // the rook that castle.
 bool path_clear(int a, int b, int king, int rook) {
@@ -78,7 +154,7 @@ int castle_allowed(int from, int to) {
     if (!path_clear(from, to, from, plan.rook_from) ||
         !path_clear(plan.rook_from, plan.rook_to, from, plan.rook_from))
         return 0;
-    if (in_check(colour)) return 0;
+    if (side_to_move_in_check()) return 0;
     int step = from < to ? 1 : -1;
     if (from != to)
         for (int sq = from + step; sq != to; sq += step)
@@ -126,6 +202,8 @@ int make_move(move_record move) {
     int mover = side_to_move, other = 1 - mover;
     int from = move.from, to = move.to, type = move.type;
     int old_ep = ep_square, old_rights = castle_rights;
+    const bool was_in_check = side_to_move_in_check();
+    bool king_moved         = true;
 
     if (type == MOVE_CASTLE) {
         if (!castle_allowed(from, to)) return 0;
@@ -160,7 +238,8 @@ int make_move(move_record move) {
             ++piece_counts[mover][placed];
         }
         put_piece(to, mover, placed);
-        if (kind == KING) king_square[mover] = to;
+        king_moved = kind == KING;
+        if (king_moved) king_square[mover] = to;
         castle_rights &= castle_mask[from] & castle_mask[to];
         if (type == MOVE_DOUBLE_STEP)
             ep_square = mover == WHITE ? to + 8 : to - 8;
@@ -172,11 +251,13 @@ int make_move(move_record move) {
             ++fifty_counter;
     }
     finish_move(mover, old_ep, old_rights);
-    if (in_check(mover)) {
+    if (king_left_attacked(mover, from, king_moved, type, was_in_check)) {
         unmake_move();
         return 0;
     }
-    update_material_sums();
+    history_record& rec = game_history[game_history_len - 1];
+    rec.gives_check     = move_gives_check(mover, from, to, type);
+    if (changes_material(type, rec.captured)) update_material_sums();
     assert(position_is_consistent());
     return 1;
 }
@@ -218,6 +299,6 @@ void unmake_move() {
         }
     }
     hash_key = rec.hash_key;
-    update_material_sums();
+    if (changes_material(type, rec.captured)) update_material_sums();
     assert(position_is_consistent());
 }

@@ -101,7 +101,7 @@ int move_extension(int full, int amount) {
     const history_record& now = game_history[game_history_len - 1];
     int to                    = now.move.to;
     // Check, unless the checking piece simply hangs.
-    if (in_check(side_to_move) && see(side_to_move, to, now.move.from, 1) >= 0) return amount;
+    if (now.gives_check && see(side_to_move, to, now.move.from, 1) >= 0) return amount;
     // A pawn one step from promotion in the ending.
     if (total_material <= 4074 && board_piece[to] == 0) {
         int row = to >> 3;
@@ -157,6 +157,7 @@ static void make_null_move() {
     r.ep_square       = ep_square;
     r.fifty_counter   = fifty_counter;
     r.hash_key        = hash_key;
+    r.gives_check     = 0; // the side not to move is never in check
     if (ep_square != -1) hash_key ^= zobrist_keys.ep[ep_square];
     hash_key ^= zobrist_keys.side[side_to_move];
     side_to_move = 1 - side_to_move;
@@ -244,7 +245,7 @@ int search(int alpha, int beta, int depth, int null_ok) {
     if (probe_databases(alpha, beta, depth, pv_node, &db_score)) return db_score;
 
     const int side     = side_to_move;
-    const bool in_chk  = in_check(side) != 0;
+    const bool in_chk  = side_to_move_in_check() != 0;
     bool futility      = false;
     bool count_pruning = false;
     bool mate_threat   = false;
@@ -426,7 +427,7 @@ int quiescence(int alpha, int beta, int qdepth) {
 
     if (ply > sel_depth) sel_depth = ply;
     const int side    = side_to_move;
-    const bool in_chk = in_check(side) != 0;
+    const bool in_chk = side_to_move_in_check() != 0;
     move_record list[256];
     int count, best, stand = 0, delta = 0;
     bool use_delta = false;

@@ -53,6 +53,8 @@ void expect_state_from_scratch() {
         EXPECT_EQ(piece_material[c], material[c]);
         EXPECT_EQ(pawn_material[c], pawns[c]);
     }
+    EXPECT_EQ(side_to_move_in_check(), in_check(side_to_move)) << "recorded check";
+    EXPECT_EQ(in_check(1 - side_to_move), 0);
     EXPECT_TRUE(position_is_consistent());
 }
 
