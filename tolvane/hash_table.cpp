@@ -13,6 +13,8 @@ tt_entry* tt_table               = nullptr;
 evalcache_entry* evalcache_table = nullptr;
 uint64_t tt_entry_count          = 0;
 uint64_t evalcache_entry_count   = 0;
+uint64_t evalcache_slots         = 0;
+bool evalcache_masked            = false;
 
 namespace {
 
@@ -57,8 +59,9 @@ void alloc_hash_tables() {
         evalcache_entry_count > entries_for_mb(max_hash_mb()))
         set_hash_size_mb(MIN_HASH_MB);
     tt_entry_count &= ~static_cast<uint64_t>(3); // whole buckets
-    tt_table =
-        static_cast<tt_entry*>(std::malloc(static_cast<size_t>(tt_entry_count * sizeof(tt_entry))));
+    // Buckets of four entries on cache-line boundaries (the size is a multiple of 64 bytes).
+    tt_table = static_cast<tt_entry*>(
+        std::aligned_alloc(64, static_cast<size_t>(tt_entry_count * sizeof(tt_entry))));
     evalcache_table = static_cast<evalcache_entry*>(
         std::malloc(static_cast<size_t>(evalcache_entry_count * sizeof(evalcache_entry))));
     if (!tt_table || !evalcache_table) {
@@ -66,6 +69,8 @@ void alloc_hash_tables() {
         std::fflush(stdout);
         std::exit(1);
     }
+    evalcache_slots  = evalcache_entry_count;
+    evalcache_masked = (evalcache_slots & (evalcache_slots - 1)) == 0;
     clear_hash_tables();
 }
 
@@ -74,6 +79,7 @@ void free_hash_tables() {
     std::free(evalcache_table);
     tt_table        = nullptr;
     evalcache_table = nullptr;
+    evalcache_slots = 0;
 }
 
 void clear_hash_tables() {
@@ -144,7 +150,7 @@ void tt_probe(int depth, int& stored_depth, int& flag, move_record& move, int& s
 
 void evalcache_store(int value) {
     if (!evalcache_table) return;
-    evalcache_entry& e = evalcache_table[hash_key % evalcache_entry_count];
+    evalcache_entry& e = evalcache_table[evalcache_index()];
     e.key_low          = key_low();
     e.key_high         = key_high();
     e.value            = value;
@@ -152,6 +158,6 @@ void evalcache_store(int value) {
 
 int evalcache_probe() {
     if (!evalcache_table) return EVALCACHE_MISS;
-    const evalcache_entry& e = evalcache_table[hash_key % evalcache_entry_count];
+    const evalcache_entry& e = evalcache_table[evalcache_index()];
     return (e.key_low == key_low() && e.key_high == key_high()) ? e.value : EVALCACHE_MISS;
 }

@@ -34,6 +34,21 @@ extern tt_entry* tt_table;
 extern evalcache_entry* evalcache_table;
 extern uint64_t tt_entry_count;
 extern uint64_t evalcache_entry_count;
+// The evaluation cache as allocated: its slot count, and whether that count is a power of two,
+// so that the slot index, hash_key modulo the count, is a mask of the key.
+extern uint64_t evalcache_slots;
+extern bool evalcache_masked;
+
+inline uint64_t evalcache_index() {
+    return evalcache_masked ? hash_key & (evalcache_slots - 1) : hash_key % evalcache_slots;
+}
+
+// Asks the memory system early for the transposition bucket and the cache slot of hash_key.
+inline void prefetch_hash_entries() {
+    if (!tt_table || !evalcache_table) return;
+    __builtin_prefetch(&tt_table[static_cast<uint32_t>(hash_key) & (tt_entry_count - 4)]);
+    __builtin_prefetch(&evalcache_table[evalcache_index()]);
+}
 
 // Largest hash size in MB that this machine can address.
 int max_hash_mb();

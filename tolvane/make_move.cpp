@@ -6,6 +6,7 @@
 #include "attacks.h"
 #include "engine_state.h"
 #include "hash_keys.h"
+#include "hash_table.h"
 
 namespace {
 
@@ -251,6 +252,7 @@ int make_move(move_record move) {
             ++fifty_counter;
     }
     finish_move(mover, old_ep, old_rights);
+    prefetch_hash_entries();
     if (king_left_attacked(mover, from, king_moved, type, was_in_check)) {
         unmake_move();
         return 0;
