@@ -78,7 +78,7 @@ struct history_record {
     int ep_square;
     int fifty_counter;
     uint64_t hash_key;
-    int gives_check; // 1 when the side to move after the move is in check
+    int gives_check; // 1 when the side to move after the move is in check; -1 until asked
 };
 
 // The four material sums, index by colour.
@@ -118,9 +118,14 @@ int load_fen(const char* text);
 constexpr int FEN_TEXT_SIZE = 96;
 void write_fen(char* out);
 
-// Whether the side to move is in check, as make_move and load_fen recorded it.
+// Whether the last move gave check, worked out (from its record and the board) and recorded
+// on the first question; in make_move.cpp.
+int last_move_gives_check();
+// Whether the side to move is in check, as recorded for the last move or the loaded position.
 inline int side_to_move_in_check() {
-    return game_history_len > 0 ? game_history[game_history_len - 1].gives_check : loaded_in_check;
+    if (game_history_len == 0) return loaded_in_check;
+    int check = game_history[game_history_len - 1].gives_check;
+    return check >= 0 ? check : last_move_gives_check();
 }
 
 // Recomputes piece_material and pawn_material from piece_counts.

@@ -187,6 +187,12 @@ void finish_move(int mover, int old_ep, int old_rights) {
 
 } // namespace
 
+int last_move_gives_check() {
+    history_record& rec = game_history[game_history_len - 1];
+    rec.gives_check = move_gives_check(1 - side_to_move, rec.move.from, rec.move.to, rec.move.type);
+    return rec.gives_check;
+}
+
 int castle_pieces_in_place(int colour, int wing) {
     int row  = colour == WHITE ? 7 : 0;
     int king = king_square[colour], rook = rook_start_square[colour][wing];
@@ -258,7 +264,7 @@ int make_move(move_record move) {
         return 0;
     }
     history_record& rec = game_history[game_history_len - 1];
-    rec.gives_check     = move_gives_check(mover, from, to, type);
+    rec.gives_check     = -1; // worked out when asked
     if (changes_material(type, rec.captured)) update_material_sums();
     assert(position_is_consistent());
     return 1;

@@ -101,7 +101,7 @@ int move_extension(int full, int amount) {
     const history_record& now = game_history[game_history_len - 1];
     int to                    = now.move.to;
     // Check, unless the checking piece simply hangs.
-    if (now.gives_check && see(side_to_move, to, now.move.from, 1) >= 0) return amount;
+    if (side_to_move_in_check() && see(side_to_move, to, now.move.from, 1) >= 0) return amount;
     // A pawn one step from promotion in the ending.
     if (total_material <= 4074 && board_piece[to] == 0) {
         int row = to >> 3;
