@@ -43,11 +43,15 @@ inline uint64_t evalcache_index() {
     return evalcache_masked ? hash_key & (evalcache_slots - 1) : hash_key % evalcache_slots;
 }
 
-// Asks the memory system early for the transposition bucket and the cache slot of hash_key.
+// Ask the memory system early for the cache slot of hash_key, and for its transposition
+// bucket too.
+inline void prefetch_evalcache_slot() {
+    if (evalcache_table) __builtin_prefetch(&evalcache_table[evalcache_index()]);
+}
 inline void prefetch_hash_entries() {
-    if (!tt_table || !evalcache_table) return;
-    __builtin_prefetch(&tt_table[static_cast<uint32_t>(hash_key) & (tt_entry_count - 4)]);
-    __builtin_prefetch(&evalcache_table[evalcache_index()]);
+    if (tt_table)
+        __builtin_prefetch(&tt_table[static_cast<uint32_t>(hash_key) & (tt_entry_count - 4)]);
+    prefetch_evalcache_slot();
 }
 
 // Largest hash size in MB that this machine can address.

@@ -6,7 +6,6 @@
 #include "attacks.h"
 #include "engine_state.h"
 #include "hash_keys.h"
-#include "hash_table.h"
 
 namespace {
 
@@ -50,6 +49,14 @@ inline void take_piece(int sq) {
     board_color[sq] = NO_COLOR;
     board_piece[sq] = NO_PIECE;
 }
+// The same on the board alone, for unmake_move, which restores the key from the record.
+inline void set_square(int sq, int colour, int kind) {
+    board_color[sq] = colour;
+    board_piece[sq] = kind;
+}
+inline void clear_square(int sq) {
+    set_square(sq, NO_COLOR, NO_PIECE);
+}
 
 // Castling geometry of a king move to c1/g1/c8/g8: the wing, the rook's start and destination.
 struct castle_plan {
@@ -72,7 +79,8 @@ struct line {
 };
 line line_towards(int a, int b) {
     int df = square_file(b) - square_file(a), dr = square_row(b) - square_row(a);
-    if ((df == 0 && dr == 0) || (df != 0 && dr != 0 && df != dr && df != -dr)) return {0, false, 0};
+    int adf = df < 0 ? -df : df, adr = dr < 0 ? -dr : dr;
+    if ((adf != adr && adf != 0 && adr != 0) || a == b) return {0, false, 0};
     int sf = (df > 0) - (df < 0), sr = (dr > 0) - (dr < 0);
     int file = square_file(a), row = square_row(a);
     int nf = sf > 0 ? 7 - file : sf < 0 ? file : 8;
@@ -258,7 +266,6 @@ int make_move(move_record move) {
             ++fifty_counter;
     }
     finish_move(mover, old_ep, old_rights);
-    prefetch_hash_entries();
     if (king_left_attacked(mover, from, king_moved, type, was_in_check)) {
         unmake_move();
         return 0;
@@ -282,27 +289,27 @@ void unmake_move() {
 
     if (type == MOVE_CASTLE) {
         castle_plan plan = plan_castle(mover, to);
-        take_piece(plan.rook_to);
-        take_piece(to);
-        put_piece(from, mover, KING);
-        put_piece(plan.rook_from, mover, ROOK);
+        clear_square(plan.rook_to);
+        clear_square(to);
+        set_square(from, mover, KING);
+        set_square(plan.rook_from, mover, ROOK);
         king_square[mover] = from;
     } else {
         int kind = board_piece[to];
-        take_piece(to);
+        clear_square(to);
         if (is_promotion(type)) {
             --piece_counts[mover][kind];
             ++piece_counts[mover][PAWN];
             kind = PAWN;
         }
-        put_piece(from, mover, kind);
+        set_square(from, mover, kind);
         if (kind == KING) king_square[mover] = from;
         if (rec.captured != NO_PIECE) {
-            put_piece(to, other, rec.captured);
+            set_square(to, other, rec.captured);
             ++piece_counts[other][rec.captured];
         }
         if (type == MOVE_EN_PASSANT) {
-            put_piece(mover == WHITE ? to + 8 : to - 8, other, PAWN);
+            set_square(mover == WHITE ? to + 8 : to - 8, other, PAWN);
             ++piece_counts[other][PAWN];
         }
     }

@@ -259,7 +259,7 @@ uint64_t perft(int depth) {
     uint64_t nodes = 0;
     for (int i = 0; i < count; ++i)
         if (make_move(list[i])) {
-            nodes += perft(depth - 1);
+            nodes += depth > 1 ? perft(depth - 1) : 1;
             unmake_move();
         }
     return nodes;

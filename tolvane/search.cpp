@@ -197,6 +197,19 @@ static bool probe_tablebases_quiescence(int alpha, int beta, int* score) {
     return egtb_quiescence_probe(alpha, beta, score) != 0;
 }
 
+// make_move for a node below: its table entries are asked for at once (a quiescence node
+// reads only the evaluation cache).
+static int make_search_move(move_record m) {
+    if (!make_move(m)) return 0;
+    prefetch_hash_entries();
+    return 1;
+}
+static int make_quiescence_move(move_record m) {
+    if (!make_move(m)) return 0;
+    prefetch_evalcache_slot();
+    return 1;
+}
+
 // Quiet for history and killers: the target is empty and the move no promotion.
 static bool is_quiet(move_record m) {
     return board_piece[m.to] == 6 && m.type <= 4;
@@ -276,6 +289,7 @@ int search(int alpha, int beta, int depth, int null_ok) {
                     tt_flag == TT_UPPER && tt_score < beta && stored_depth >= nd + game_history_len;
                 if (!skip && game_history_len < MAX_GAME_HISTORY - 1) {
                     make_null_move();
+                    prefetch_hash_entries();
                     int score =
                         nd < 2 ? -quiescence(-beta, 1 - beta, 0) : -search(-beta, 1 - beta, nd, 0);
                     unmake_null_move();
@@ -305,7 +319,7 @@ int search(int alpha, int beta, int depth, int null_ok) {
                     move_record m = list[i];
                     if (m.type > 4) continue;
                     if (see(side, m.to, m.from, 0) < thr - eval) continue;
-                    if (!make_move(m)) continue;
+                    if (!make_search_move(m)) continue;
                     total_material = material_sum();
                     int score      = -search(-thr, 1 - thr, depth - 8, 1);
                     unmake_move();
@@ -350,7 +364,7 @@ int search(int alpha, int beta, int depth, int null_ok) {
         pick_next_move(i, count, list);
         const move_record m = list[i];
         const bool quiet    = is_quiet(m);
-        if (!make_move(m)) continue;
+        if (!make_search_move(m)) continue;
         legal++;
         total_material = material_sum();
         const int ext  = move_extension(pv_node, pv_node ? 2 : 1);
@@ -454,7 +468,7 @@ int quiescence(int alpha, int beta, int qdepth) {
         const move_record m = list[i];
         int score;
         if (in_chk) {
-            if (!make_move(m)) continue;
+            if (!make_quiescence_move(m)) continue;
             legal++;
             score = -quiescence(-beta, -alpha, qdepth - 1);
             unmake_move();
@@ -468,7 +482,7 @@ int quiescence(int alpha, int beta, int qdepth) {
                 score              = see(side, m.to, m.from, 0) + stand;
                 pv_length[ply + 1] = ply + 1; // no node below: the line ends with this move
             } else {
-                if (!make_move(m)) continue;
+                if (!make_quiescence_move(m)) continue;
                 score = -quiescence(-beta, -alpha, qdepth - 1);
                 unmake_move();
             }
