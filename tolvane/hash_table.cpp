@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 
 static_assert(sizeof(tt_entry) == 16, "transposition entries are 16 bytes");
 static_assert(sizeof(evalcache_entry) == 16, "evaluation-cache entries are 16 bytes");
@@ -30,6 +31,18 @@ uint32_t key_low() {
 }
 uint32_t key_high() {
     return static_cast<uint32_t>(hash_key >> 32);
+}
+
+// A table of size bytes on a 2 MB boundary (so buckets of four entries lie on cache lines), in
+// large pages where the system offers them; null when out of memory.
+void* alloc_table(size_t size) {
+    const size_t large_page = size_t(1) << 21;
+    void* table             = nullptr;
+    if (posix_memalign(&table, large_page, size) != 0) return nullptr;
+#ifdef MADV_HUGEPAGE
+    madvise(table, size, MADV_HUGEPAGE); // a hint; refused, the table keeps small pages
+#endif
+    return table;
 }
 
 } // namespace
@@ -59,11 +72,10 @@ void alloc_hash_tables() {
         evalcache_entry_count > entries_for_mb(max_hash_mb()))
         set_hash_size_mb(MIN_HASH_MB);
     tt_entry_count &= ~static_cast<uint64_t>(3); // whole buckets
-    // Buckets of four entries on cache-line boundaries (the size is a multiple of 64 bytes).
-    tt_table = static_cast<tt_entry*>(
-        std::aligned_alloc(64, static_cast<size_t>(tt_entry_count * sizeof(tt_entry))));
+    tt_table =
+        static_cast<tt_entry*>(alloc_table(static_cast<size_t>(tt_entry_count * sizeof(tt_entry))));
     evalcache_table = static_cast<evalcache_entry*>(
-        std::malloc(static_cast<size_t>(evalcache_entry_count * sizeof(evalcache_entry))));
+        alloc_table(static_cast<size_t>(evalcache_entry_count * sizeof(evalcache_entry))));
     if (!tt_table || !evalcache_table) {
         std::printf("# Out of memory allocating hash or evalcache.\n");
         std::fflush(stdout);
