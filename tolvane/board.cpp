@@ -13,6 +13,7 @@
 
 int board_color[64];
 int board_piece[64];
+uint64_t colour_squares[2];
 int side_to_move;
 int king_square[2];
 int castle_rights;
@@ -243,21 +244,24 @@ void fill_square_distance() {
         }
 }
 
-// Sets piece_counts from the board.
+// Sets piece_counts and the square sets from the board.
 void count_pieces() {
     std::memset(piece_counts, 0, sizeof piece_counts);
-    for (int sq = 0; sq < 64; ++sq)
+    colour_squares[WHITE] = colour_squares[BLACK] = 0;
+    for (int sq = 0; sq < 64; ++sq) {
+        if (board_piece[sq] == NO_PIECE) continue;
         if (board_piece[sq] < KING) ++piece_counts[board_color[sq]][board_piece[sq]];
+        colour_squares[board_color[sq]] |= square_bit(sq);
+    }
 }
 
 // 1 when side 1 - fp.side (not to move) is in check on the board of fp (the attack test also
-// reads the piece counts).
+// reads the piece counts, which are counted for it and then again for the board restored).
 int not_to_move_in_check(const fen_position& fp) {
-    int saved_color[64], saved_piece[64], saved_kings[2], saved_counts[2][5];
+    int saved_color[64], saved_piece[64], saved_kings[2];
     std::memcpy(saved_color, board_color, sizeof board_color);
     std::memcpy(saved_piece, board_piece, sizeof board_piece);
     std::memcpy(saved_kings, king_square, sizeof king_square);
-    std::memcpy(saved_counts, piece_counts, sizeof piece_counts);
     std::memcpy(board_color, fp.color, sizeof board_color);
     std::memcpy(board_piece, fp.piece, sizeof board_piece);
     std::memcpy(king_square, fp.kings, sizeof king_square);
@@ -266,7 +270,7 @@ int not_to_move_in_check(const fen_position& fp) {
     std::memcpy(board_color, saved_color, sizeof board_color);
     std::memcpy(board_piece, saved_piece, sizeof board_piece);
     std::memcpy(king_square, saved_kings, sizeof king_square);
-    std::memcpy(piece_counts, saved_counts, sizeof piece_counts);
+    count_pieces();
     return check;
 }
 
@@ -407,6 +411,12 @@ int position_is_consistent() {
     }
     if (kings[WHITE] != 1 || kings[BLACK] != 1) return 0;
     if (std::memcmp(counts, piece_counts, sizeof counts) != 0) return 0;
+    for (int c = 0; c < 2; ++c) {
+        uint64_t men = 0;
+        for (int sq = 0; sq < 64; ++sq)
+            if (board_color[sq] == c) men |= square_bit(sq);
+        if (men != colour_squares[c]) return 0;
+    }
     for (int c = 0; c < 2; ++c) {
         int pieces = 0;
         for (int k = KNIGHT; k <= QUEEN; ++k) pieces += counts[c][k] * kind_values[k];

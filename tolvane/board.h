@@ -90,6 +90,9 @@ struct material_sums {
 // Position globals. Arrays with two entries are indexed by colour (BLACK 0, WHITE 1).
 extern int board_color[64]; // NO_COLOR on an empty square
 extern int board_piece[64]; // NO_PIECE on an empty square
+// The squares of each colour's men as 64-bit sets (bit n = square n), kept with the two arrays
+// by place_man and remove_man, so that walks over the men need no scan of the board.
+extern uint64_t colour_squares[2];
 extern int side_to_move;    // WHITE or BLACK
 extern int king_square[2];
 extern int castle_rights;           // CASTLE_* bits
@@ -118,6 +121,26 @@ int load_fen(const char* text);
 constexpr int FEN_TEXT_SIZE = 96;
 void write_fen(char* out);
 
+inline uint64_t square_bit(int sq) {
+    return uint64_t(1) << sq;
+}
+// Lowest square of a non-empty set.
+inline int lowest_square(uint64_t set) {
+    return __builtin_ctzll(set);
+}
+// Puts a man on an empty square, and takes the man off an occupied square, in the arrays and
+// the sets.
+inline void place_man(int sq, int colour, int kind) {
+    board_color[sq] = colour;
+    board_piece[sq] = kind;
+    colour_squares[colour] |= square_bit(sq);
+}
+inline void remove_man(int sq) {
+    colour_squares[board_color[sq]] &= ~square_bit(sq);
+    board_color[sq] = NO_COLOR;
+    board_piece[sq] = NO_PIECE;
+}
+
 // Whether the last move gave check, worked out (from its record and the board) and recorded
 // on the first question; in make_move.cpp.
 int last_move_gives_check();
@@ -133,6 +156,7 @@ void update_material_sums();
 // Pieces and pawns of both sides plus the two kings.
 int men_on_board();
 
-// Checks every incremental field (kings, counts, sums, key, masks, the recorded check) against
-// the board; 1 when consistent. Asserted in debug builds after set-up, make and unmake.
+// Checks every incremental field (kings, counts, sums, square sets, key, masks, the recorded
+// check) against the board; 1 when consistent. Asserted in debug builds after set-up, make and
+// unmake.
 int position_is_consistent();

@@ -20,8 +20,8 @@ void scan_pawn_files() {
         pawn_file_rows[BLACK][f] = 7;
     }
     piece_list_count = 0;
-    for (int sq = 0; sq < 64; ++sq) {
-        if (board_color[sq] == NO_COLOR) continue;
+    for (uint64_t men = colour_squares[WHITE] | colour_squares[BLACK]; men; men &= men - 1) {
+        int sq                         = lowest_square(men);
         piece_list[piece_list_count++] = sq;
         if (board_piece[sq] != PAWN) continue;
         int row = square_row(sq), entry = square_file(sq) + 1;

@@ -40,22 +40,19 @@ bool changes_material(int type, int captured) {
 
 // Board and key changes of one square.
 inline void put_piece(int sq, int colour, int kind) {
-    board_color[sq] = colour;
-    board_piece[sq] = kind;
+    place_man(sq, colour, kind);
     hash_key ^= zobrist_keys.piece[colour][kind][sq];
 }
 inline void take_piece(int sq) {
     hash_key ^= zobrist_keys.piece[board_color[sq]][board_piece[sq]][sq];
-    board_color[sq] = NO_COLOR;
-    board_piece[sq] = NO_PIECE;
+    remove_man(sq);
 }
 // The same on the board alone, for unmake_move, which restores the key from the record.
 inline void set_square(int sq, int colour, int kind) {
-    board_color[sq] = colour;
-    board_piece[sq] = kind;
+    place_man(sq, colour, kind);
 }
 inline void clear_square(int sq) {
-    set_square(sq, NO_COLOR, NO_PIECE);
+    remove_man(sq);
 }
 
 // Castling geometry of a king move to c1/g1/c8/g8: the wing, the rook's start and destination.
@@ -236,7 +233,6 @@ int make_move(move_record move) {
         int kind     = board_piece[from];
         int captured = board_piece[to];
         push_record(move, captured);
-        take_piece(from);
         if (captured != NO_PIECE) {
             take_piece(to);
             --piece_counts[other][captured];
@@ -252,7 +248,13 @@ int make_move(move_record move) {
             --piece_counts[mover][PAWN];
             ++piece_counts[mover][placed];
         }
-        put_piece(to, mover, placed);
+        // The man goes from -> to: both arrays, one change of the set, two of the key.
+        hash_key ^= zobrist_keys.piece[mover][kind][from] ^ zobrist_keys.piece[mover][placed][to];
+        board_color[from] = NO_COLOR;
+        board_piece[from] = NO_PIECE;
+        board_color[to]   = mover;
+        board_piece[to]   = placed;
+        colour_squares[mover] ^= square_bit(from) | square_bit(to);
         king_moved = kind == KING;
         if (king_moved) king_square[mover] = to;
         castle_rights &= castle_mask[from] & castle_mask[to];
@@ -296,13 +298,17 @@ void unmake_move() {
         king_square[mover] = from;
     } else {
         int kind = board_piece[to];
-        clear_square(to);
         if (is_promotion(type)) {
             --piece_counts[mover][kind];
             ++piece_counts[mover][PAWN];
             kind = PAWN;
         }
-        set_square(from, mover, kind);
+        // The man goes back to -> from.
+        board_color[from] = mover;
+        board_piece[from] = kind;
+        board_color[to]   = NO_COLOR;
+        board_piece[to]   = NO_PIECE;
+        colour_squares[mover] ^= square_bit(from) | square_bit(to);
         if (kind == KING) king_square[mover] = from;
         if (rec.captured != NO_PIECE) {
             set_square(to, other, rec.captured);

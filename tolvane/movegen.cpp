@@ -188,13 +188,10 @@ template <bool CAPTURES, bool SCORED> struct generator {
         }
     }
 
-    // The own pieces in square order (stopping after the last), then castling and en passant.
+    // The own pieces in square order, then castling and en passant.
     int generate() {
-        int left = 1;
-        for (int k = PAWN; k <= QUEEN; ++k) left += piece_counts[colour][k];
-        for (int sq = 0; sq < 64 && left > 0; ++sq) {
-            if (board_color[sq] != colour) continue;
-            --left;
+        for (uint64_t men = colour_squares[colour]; men; men &= men - 1) {
+            int sq = lowest_square(men);
             switch (board_piece[sq]) {
             case PAWN:
                 pawn_moves(sq);
