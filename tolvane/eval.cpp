@@ -210,6 +210,38 @@ void material_letters(int colour, char* out) {
     out[n] = 0;
 }
 
+// lazy_margin_sum / lazy_margin_count, kept as quotient and remainder between calls so that
+// adding one evaluation needs no 64-bit division (a library call on 32-bit ARM).
+int64_t margin_quotient = 0, margin_remainder = 0;
+int64_t margin_seen_sum = 0, margin_seen_count = 1; // the statistics they belong to
+
+// Adds d >= 0 to the statistics and returns the new sum / count.
+int64_t mean_after_adding(int64_t d) {
+    if (lazy_margin_sum != margin_seen_sum || lazy_margin_count != margin_seen_count) {
+        margin_quotient  = lazy_margin_sum / lazy_margin_count; // reset or set from outside
+        margin_remainder = lazy_margin_sum % lazy_margin_count;
+    }
+    lazy_margin_sum += d;
+    lazy_margin_count += 1;
+    const int64_t count = lazy_margin_count;
+    // sum = quotient * (count - 1) + remainder, so sum + d = quotient * count + r.
+    int64_t r = margin_remainder + d - margin_quotient;
+    if (margin_remainder < 0 || lazy_margin_sum < 0 || r < -count || r >= 2 * count) {
+        margin_quotient = lazy_margin_sum / count;
+        r               = lazy_margin_sum % count;
+    } else if (r < 0) {
+        margin_quotient -= 1;
+        r += count;
+    } else if (r >= count) {
+        margin_quotient += 1;
+        r -= count;
+    }
+    margin_remainder  = r;
+    margin_seen_sum   = lazy_margin_sum;
+    margin_seen_count = count;
+    return margin_quotient;
+}
+
 } // namespace
 
 void eval_imbalance() {
@@ -300,8 +332,6 @@ int evaluate(int alpha, int beta) {
     if (fifty_counter >= 71 && fifty_counter <= 99) score = score * (101 - fifty_counter) / 30;
     evalcache_store(score);
     int64_t diff = score - material;
-    lazy_margin_sum += diff < 0 ? -diff : diff;
-    lazy_margin_count += 1;
-    lazy_margin = static_cast<int>(lazy_margin_sum / lazy_margin_count) + 16;
+    lazy_margin  = static_cast<int>(mean_after_adding(diff < 0 ? -diff : diff)) + 16;
     return score;
 }

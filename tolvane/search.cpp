@@ -222,7 +222,7 @@ static bool node_ends_early(int& alpha, int& beta, int* result) {
     const int ply  = search_ply;
     pv_length[ply] = ply;
     node_count++;
-    if (node_count % static_cast<uint64_t>(check_interval) == 0) check_input_and_time();
+    if ((static_cast<uint32_t>(node_count) & (check_interval - 1)) == 0) check_input_and_time();
     *result = 0;
     if (stop_flag) return true;
     if (alpha < ply - 9999) alpha = ply - 9999;

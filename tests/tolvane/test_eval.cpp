@@ -2,6 +2,7 @@
 // colour-mirror property.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -300,6 +301,42 @@ TEST_F(Eval, LazyMarginFollowsFullEvaluations) {
     reset_lazy_margin();
     EXPECT_EQ(lazy_margin_sum, 0);
     EXPECT_EQ(lazy_margin_count, 1);
+}
+
+// The margin is the mean |score - material| of all full evaluations since the reset, over
+// thousands of them along random walks (small and large sums, statistics set from outside).
+TEST_F(Eval, LazyMarginIsTheMeanOverManyEvaluations) {
+    std::mt19937 rng(27);
+    int compared               = 0;
+    const char* const starts[] = {"r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ -",
+                                  "8/5pk1/6p1/3P4/2p1P1P1/2P2K2/8/8 w - -"};
+    for (int round = 0; round < 3; ++round) {
+        reset_lazy_margin();
+        if (round == 2) {
+            lazy_margin_sum   = 123456789;
+            lazy_margin_count = 1000;
+        }
+        for (const char* fen : starts) {
+            ASSERT_TRUE(load(fen));
+            for (int i = 0; i < 2000; ++i) {
+                move_record list[MAX_MOVES];
+                int count = generate_moves(list);
+                if (count == 0 || !make_move(list[rng() % count])) continue;
+                if (fifty_counter > 60) {
+                    ASSERT_TRUE(load(fen));
+                }
+                int64_t sum = lazy_margin_sum, n = lazy_margin_count;
+                evaluate(-9999, 9999);
+                if (lazy_margin_count == n) continue; // from the cache or an early return
+                int64_t added = lazy_margin_sum - sum;
+                EXPECT_GE(added, 0);
+                EXPECT_EQ(lazy_margin, static_cast<int>(lazy_margin_sum / lazy_margin_count) + 16);
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 3000);
+    reset_lazy_margin();
 }
 
 TEST_F(Eval, FewAttackUnitsUseTheCurveAtTwiceTheUnits) {
