@@ -53,19 +53,17 @@ template <int DIR> inline int first_occupied(int sq, int n) {
 }
 
 // Whether the first piece within n steps of DIR from square is the attacker's slider of kind
-// far (or a queen), or, on the first step only, its king when WITH_KING.
-template <int DIR, bool WITH_KING>
-inline bool ray_attacks(int square, int n, int attacker, int far, bool sliders) {
-    if (!sliders && !WITH_KING) return false;
-    int sq = first_occupied<DIR>(square, sliders ? n : (n > 0 ? 1 : 0));
+// far or a queen.
+template <int DIR> inline bool ray_attacks(int square, int n, int attacker, int far) {
+    int sq = first_occupied<DIR>(square, n);
     if (sq < 0 || board_color[sq] != attacker) return false;
     int k = board_piece[sq];
-    return (sliders && (k == far || k == QUEEN)) || (WITH_KING && k == KING && sq == square + DIR);
+    return k == far || k == QUEEN;
 }
 
-// Whether a piece of colour 1 - side attacks square. Each ray is walked to its edge, the
-// number of steps coming from the square's file and row; rays of a slider kind the attacker
-// has none of are walked one step, for the king.
+// Whether a piece of colour 1 - side attacks square. The king attacks the squares next to its
+// own (the first step of every ray); each slider ray is walked to its edge, the number of
+// steps coming from the square's file and row, and only for slider kinds the attacker has.
 template <bool WITH_KING> int attacked(int square, int side) {
     const int attacker = 1 - side;
     const int file = square_file(square), row = square_row(square);
@@ -85,6 +83,11 @@ template <bool WITH_KING> int attacked(int square, int side) {
     } else {
         return 0;
     }
+    if (WITH_KING) {
+        int king = king_square[attacker];
+        int df = square_file(king) - file, dr = square_row(king) - row;
+        if (df >= -1 && df <= 1 && dr >= -1 && dr <= 1 && (df | dr) != 0) return 1;
+    }
     if (piece_counts[attacker][KNIGHT]) {
         const int cell = mailbox64[square];
         for (int i = 0; i < 8; ++i) {
@@ -92,17 +95,17 @@ template <bool WITH_KING> int attacked(int square, int side) {
             if (t >= 0 && board_piece[t] == KNIGHT && board_color[t] == attacker) return 1;
         }
     }
-    const bool diagonal = piece_counts[attacker][BISHOP] + piece_counts[attacker][QUEEN] > 0;
-    if (ray_attacks<9, WITH_KING>(square, steps(south, east), attacker, BISHOP, diagonal) ||
-        ray_attacks<7, WITH_KING>(square, steps(south, west), attacker, BISHOP, diagonal) ||
-        ray_attacks<-9, WITH_KING>(square, steps(north, west), attacker, BISHOP, diagonal) ||
-        ray_attacks<-7, WITH_KING>(square, steps(north, east), attacker, BISHOP, diagonal))
+    if (piece_counts[attacker][BISHOP] + piece_counts[attacker][QUEEN] > 0 &&
+        (ray_attacks<9>(square, steps(south, east), attacker, BISHOP) ||
+         ray_attacks<7>(square, steps(south, west), attacker, BISHOP) ||
+         ray_attacks<-9>(square, steps(north, west), attacker, BISHOP) ||
+         ray_attacks<-7>(square, steps(north, east), attacker, BISHOP)))
         return 1;
-    const bool orthogonal = piece_counts[attacker][ROOK] + piece_counts[attacker][QUEEN] > 0;
-    if (ray_attacks<8, WITH_KING>(square, south, attacker, ROOK, orthogonal) ||
-        ray_attacks<-1, WITH_KING>(square, west, attacker, ROOK, orthogonal) ||
-        ray_attacks<1, WITH_KING>(square, east, attacker, ROOK, orthogonal) ||
-        ray_attacks<-8, WITH_KING>(square, north, attacker, ROOK, orthogonal))
+    if (piece_counts[attacker][ROOK] + piece_counts[attacker][QUEEN] > 0 &&
+        (ray_attacks<8>(square, south, attacker, ROOK) ||
+         ray_attacks<-1>(square, west, attacker, ROOK) ||
+         ray_attacks<1>(square, east, attacker, ROOK) ||
+         ray_attacks<-8>(square, north, attacker, ROOK)))
         return 1;
     return 0;
 }

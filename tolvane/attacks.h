@@ -9,7 +9,7 @@ extern const int mailbox64[64];
 extern const int piece_offsets[6][8];
 
 // 1 when a piece of colour 1 - side attacks square (its own contents ignored). Reads the board
-// arrays and piece_counts, which must match the board.
+// arrays, king_square and piece_counts, which must match the board.
 int square_attacked(int square, int side);
 // 1 when side's king is attacked.
 int in_check(int side);

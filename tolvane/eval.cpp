@@ -2,6 +2,7 @@
 // scaling of drawish endings and the common tail.
 #include "eval.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine_state.h"
@@ -200,14 +201,20 @@ void trade_bonus() {
     }
 }
 
-// Material signature of colour: one letter per man, queens first, pawns last.
-void material_letters(int colour, char* out) {
-    static const char letters[] = "QRBNP";
-    static const int kinds[]    = {QUEEN, ROOK, BISHOP, KNIGHT, PAWN};
-    int n                       = 0;
-    for (int i = 0; i < 5; ++i)
-        for (int k = 0; k < piece_counts[colour][kinds[i]] && n < 16; ++k) out[n++] = letters[i];
-    out[n] = 0;
+// Material signature of colour: its men counted in base 9 by kind, queens the highest digit.
+int material_code(int colour) {
+    int code = 0;
+    for (int k = QUEEN; k >= PAWN; --k) code = code * 9 + piece_counts[colour][k];
+    return code;
+}
+
+// The same signature of men written as letters ("NP": a knight and a pawn).
+int material_code(const char* letters) {
+    int counts[5] = {0, 0, 0, 0, 0};
+    for (const char* c = letters; *c; ++c) ++counts[std::strchr("PNBRQ", *c) - "PNBRQ"];
+    int code = 0;
+    for (int k = QUEEN; k >= PAWN; --k) code = code * 9 + counts[k];
+    return code;
 }
 
 // lazy_margin_sum / lazy_margin_count, kept as quotient and remainder between calls so that
@@ -266,15 +273,29 @@ int drawish_material() {
         "N-P",  "B-P",  "P-N",   "P-B",   "B-N",   "N-B",   "-NN",    "NN-",    "PP-N",   "PP-B",
         "BB-R", "BN-R", "NN-R",  "NN-B",  "NN-N",  "N-PP",  "B-PP",   "R-BB",   "R-BN",   "R-NN",
         "B-NN", "N-NN", "NP-NN", "BP-NN", "NN-NP", "NN-BP", "NPP-NN", "BPP-NN", "NN-NPP", "NN-BPP"};
-    char white[17], black[17], both[40];
-    material_letters(WHITE, white);
-    material_letters(BLACK, black);
-    if (std::strlen(white) > 3 || std::strlen(black) > 3) return 0;
-    std::strcpy(both, white);
-    std::strcat(both, "-");
-    std::strcat(both, black);
-    for (const char* entry : drawish)
-        if (std::strcmp(both, entry) == 0) return 1;
+    constexpr int entries = sizeof drawish / sizeof drawish[0];
+    // The table as pairs of signatures, worked out once.
+    static const struct signatures {
+        int white[entries], black[entries];
+        signatures() {
+            for (int i = 0; i < entries; ++i) {
+                char text[8];
+                std::snprintf(text, sizeof text, "%s", drawish[i]);
+                char* dash = std::strchr(text, '-');
+                *dash      = 0;
+                white[i]   = material_code(text);
+                black[i]   = material_code(dash + 1);
+            }
+        }
+    } table;
+    for (int c = BLACK; c <= WHITE; ++c) {
+        int men = 0;
+        for (int k = PAWN; k <= QUEEN; ++k) men += piece_counts[c][k];
+        if (men > 3) return 0; // no entry has more, and the signatures need counts below 9
+    }
+    int white = material_code(WHITE), black = material_code(BLACK);
+    for (int i = 0; i < entries; ++i)
+        if (table.white[i] == white && table.black[i] == black) return 1;
     return 0;
 }
 

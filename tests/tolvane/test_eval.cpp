@@ -2,6 +2,7 @@
 // colour-mirror property.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -337,6 +338,55 @@ TEST_F(Eval, LazyMarginIsTheMeanOverManyEvaluations) {
     }
     EXPECT_GT(compared, 3000);
     reset_lazy_margin();
+}
+
+// Every material of up to three men a side against the list of drawish configurations.
+TEST_F(Eval, DrawishMaterialIsExactlyTheListed) {
+    const std::vector<std::string> listed = {
+        "N-P",  "B-P",  "P-N",   "P-B",   "B-N",   "N-B",   "-NN",    "NN-",    "PP-N",   "PP-B",
+        "BB-R", "BN-R", "NN-R",  "NN-B",  "NN-N",  "N-PP",  "B-PP",   "R-BB",   "R-BN",   "R-NN",
+        "B-NN", "N-NN", "NP-NN", "BP-NN", "NN-NP", "NN-BP", "NPP-NN", "BPP-NN", "NN-NPP", "NN-BPP"};
+    // Men of one side as letters, queens first and pawns last.
+    std::vector<std::string> sides = {""};
+    const std::string kinds        = "QRBNP";
+    for (size_t i = 0; i < sides.size(); ++i)
+        if (sides[i].size() < 3)
+            for (size_t k = sides[i].empty() ? 0 : kinds.find(sides[i].back()); k < 5; ++k)
+                sides.push_back(sides[i] + kinds[k]);
+    ASSERT_EQ(sides.size(), 56u);
+    // White's men on a3, b3, d3 and Black's on a6, b6, d6, kings on h1 and h8: no checks.
+    auto row = [](const std::string& men, bool white) {
+        const int files[3] = {0, 1, 3};
+        char squares[8]    = {0};
+        for (size_t i = 0; i < men.size(); ++i)
+            squares[files[i]] = white ? men[i] : static_cast<char>(men[i] - 'A' + 'a');
+        std::string r;
+        int empty = 0;
+        for (char c : squares) {
+            if (!c) {
+                ++empty;
+                continue;
+            }
+            if (empty) r += static_cast<char>('0' + empty);
+            r += c;
+            empty = 0;
+        }
+        if (empty) r += static_cast<char>('0' + empty);
+        return r;
+    };
+    int drawish    = 0;
+    const int mode = protocol_mode;
+    protocol_mode  = PROTOCOL_UCI; // loading keeps the hash tables
+    for (const std::string& w : sides)
+        for (const std::string& b : sides) {
+            std::string fen = "7k/8/" + row(b, false) + "/8/8/" + row(w, true) + "/8/7K w - -";
+            ASSERT_EQ(load_fen(fen.c_str()), 1) << fen;
+            bool expected = std::find(listed.begin(), listed.end(), w + "-" + b) != listed.end();
+            EXPECT_EQ(drawish_material(), expected ? 1 : 0) << w << "-" << b;
+            drawish += expected;
+        }
+    protocol_mode = mode;
+    EXPECT_EQ(drawish, 30);
 }
 
 TEST_F(Eval, FewAttackUnitsUseTheCurveAtTwiceTheUnits) {
