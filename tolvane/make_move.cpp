@@ -176,6 +176,7 @@ void push_record(move_record move, int captured) {
     rec.ep_square       = ep_square;
     rec.fifty_counter   = fifty_counter;
     rec.hash_key        = hash_key;
+    rec.gives_check     = -1; // worked out when asked
 }
 
 // Side, counters and the keys of side, en passant and rights after the board has changed.
@@ -209,7 +210,9 @@ int castle_pieces_in_place(int colour, int wing) {
     return king == make_square(4, row) && rook == make_square(wing == CASTLE_SHORT ? 7 : 0, row);
 }
 
-int make_move(move_record move) {
+// make_move for every type of move; make_move itself takes ordinary moves and double steps
+// on a shorter road.
+[[gnu::noinline]] static int make_any_move(move_record move) {
     if (game_history_len >= MAX_GAME_HISTORY) return 0;
     int mover = side_to_move, other = 1 - mover;
     int from = move.from, to = move.to, type = move.type;
@@ -272,14 +275,13 @@ int make_move(move_record move) {
         unmake_move();
         return 0;
     }
-    history_record& rec = game_history[game_history_len - 1];
-    rec.gives_check     = -1; // worked out when asked
-    if (changes_material(type, rec.captured)) update_material_sums();
+    if (changes_material(type, game_history[game_history_len - 1].captured)) update_material_sums();
     assert(position_is_consistent());
     return 1;
 }
 
-void unmake_move() {
+// unmake_move for every type of move.
+[[gnu::noinline]] static void unmake_any_move() {
     const history_record& rec = game_history[--game_history_len];
     --search_ply;
     int mover = 1 - side_to_move, other = side_to_move;
@@ -321,5 +323,93 @@ void unmake_move() {
     }
     hash_key = rec.hash_key;
     if (changes_material(type, rec.captured)) update_material_sums();
+    assert(position_is_consistent());
+}
+
+// Moves that need none of castling, en passant and promotion: ordinary moves, captures and
+// double steps.
+static bool is_plain(int type) {
+    return type == MOVE_NORMAL || type == MOVE_DOUBLE_STEP;
+}
+
+int make_move(move_record move) {
+    if (!is_plain(move.type) || game_history_len >= MAX_GAME_HISTORY) return make_any_move(move);
+    const int mover = side_to_move, other = 1 - mover;
+    const int from = move.from, to = move.to;
+    const bool was_in_check = side_to_move_in_check();
+    const int kind = board_piece[from], captured = board_piece[to];
+    const int old_rights = castle_rights, old_ep = ep_square;
+
+    push_record(move, captured);
+
+    uint64_t key = hash_key ^ zobrist_keys.piece[mover][kind][from] ^
+                   zobrist_keys.piece[mover][kind][to] ^ zobrist_keys.side[0] ^
+                   zobrist_keys.side[1];
+    if (captured != NO_PIECE) {
+        key ^= zobrist_keys.piece[other][captured][to];
+        colour_squares[other] ^= square_bit(to);
+        --piece_counts[other][captured];
+    }
+    board_color[from] = NO_COLOR;
+    board_piece[from] = NO_PIECE;
+    board_color[to]   = mover;
+    board_piece[to]   = kind;
+    colour_squares[mover] ^= square_bit(from) | square_bit(to);
+    if (kind == KING) king_square[mover] = to;
+
+    castle_rights = old_rights & castle_mask[from] & castle_mask[to];
+    if (castle_rights != old_rights)
+        key ^= zobrist_keys.castle[old_rights] ^ zobrist_keys.castle[castle_rights];
+    if (old_ep != -1) key ^= zobrist_keys.ep[old_ep];
+    ep_square = -1;
+    if (move.type == MOVE_DOUBLE_STEP) {
+        ep_square = mover == WHITE ? to + 8 : to - 8;
+        key ^= zobrist_keys.ep[ep_square];
+    }
+    fifty_counter = kind == PAWN || captured != NO_PIECE ? 0 : fifty_counter + 1;
+    hash_key      = key;
+    side_to_move  = other;
+    ++search_ply;
+    ++game_history_len;
+
+    if (king_left_attacked(mover, from, kind == KING, move.type, was_in_check)) {
+        unmake_move();
+        return 0;
+    }
+    if (captured != NO_PIECE) update_material_sums();
+    assert(position_is_consistent());
+    return 1;
+}
+
+void unmake_move() {
+    const history_record& rec = game_history[game_history_len - 1];
+    if (!is_plain(rec.move.type)) {
+        unmake_any_move();
+        return;
+    }
+    --game_history_len;
+    --search_ply;
+    const int mover = 1 - side_to_move, other = side_to_move;
+    const int from = rec.move.from, to = rec.move.to;
+    side_to_move      = mover;
+    castle_rights     = rec.castle_rights;
+    ep_square         = rec.ep_square;
+    fifty_counter     = rec.fifty_counter;
+    hash_key          = rec.hash_key;
+    const int kind    = board_piece[to];
+    board_color[from] = mover;
+    board_piece[from] = kind;
+    colour_squares[mover] ^= square_bit(from) | square_bit(to);
+    if (kind == KING) king_square[mover] = from;
+    if (rec.captured == NO_PIECE) {
+        board_color[to] = NO_COLOR;
+        board_piece[to] = NO_PIECE;
+    } else {
+        board_color[to] = other;
+        board_piece[to] = rec.captured;
+        colour_squares[other] ^= square_bit(to);
+        ++piece_counts[other][rec.captured];
+        update_material_sums();
+    }
     assert(position_is_consistent());
 }
