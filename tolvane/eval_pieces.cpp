@@ -26,7 +26,7 @@ void add_attack_units(int colour, int units) {
 // Squares of the slider on square along its lines: empty ones and a first enemy piece. The
 // enemy king gains near_units when a counted square is within 2 of it, hit_units instead when
 // a line ends on it.
-int slider_mobility(int square, int kind, int lines, int near_units, int hit_units) {
+template <int kind, int lines> int slider_mobility(int square, int near_units, int hit_units) {
     int colour = board_color[square], enemy = 1 - colour, enemy_king = king_square[enemy];
     int count = 0;
     bool near = false, hit = false;
@@ -81,11 +81,12 @@ int rook_file_bonus(int colour, int file) {
     return enemy_rear_row(colour, file) == 7 ? 15 : 10;
 }
 
-// Walks piece_list and adds every piece's terms to eg[colour] and, when middlegame is set,
-// to mg[colour] (with the king-attack tally and the shelter).
-void walk_pieces(bool middlegame, int mg[2], int eg[2]) {
-    for (int i = 0; i < piece_list_count; ++i) {
-        int sq = piece_list[i], colour = board_color[sq], kind = board_piece[sq];
+// Walks the men of colour (piece_list's squares of that colour, in the same order) and adds
+// every man's terms to eg[colour] and, when middlegame is set, to mg[colour] (with the
+// king-attack tally and the shelter).
+template <int colour, bool middlegame> void walk_men(int mg[2], int eg[2]) {
+    for (uint64_t men = colour_squares[colour]; men; men &= men - 1) {
+        int sq = lowest_square(men), kind = board_piece[sq];
         int v        = view_square(colour, sq);
         int distance = square_distance[sq][king_square[1 - colour]];
         int pawns    = piece_counts[colour][PAWN];
@@ -166,6 +167,17 @@ void walk_pieces(bool middlegame, int mg[2], int eg[2]) {
     }
 }
 
+// Both colours' men; the sums do not depend on the order of the men.
+void walk_pieces(bool middlegame, int mg[2], int eg[2]) {
+    if (middlegame) {
+        walk_men<WHITE, true>(mg, eg);
+        walk_men<BLACK, true>(mg, eg);
+    } else {
+        walk_men<WHITE, false>(mg, eg);
+        walk_men<BLACK, false>(mg, eg);
+    }
+}
+
 } // namespace
 
 int knight_mobility(int square) {
@@ -186,15 +198,15 @@ int knight_mobility(int square) {
 }
 
 int bishop_mobility(int square) {
-    return slider_mobility(square, BISHOP, 4, 2, 2);
+    return slider_mobility<BISHOP, 4>(square, 2, 2);
 }
 
 int rook_mobility(int square) {
-    return slider_mobility(square, ROOK, 4, 3, 5);
+    return slider_mobility<ROOK, 4>(square, 3, 5);
 }
 
 int queen_mobility(int square) {
-    return slider_mobility(square, QUEEN, 8, 5, 11);
+    return slider_mobility<QUEEN, 8>(square, 5, 11);
 }
 
 int knight_outpost_bonus(int square) {
