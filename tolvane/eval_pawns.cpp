@@ -7,6 +7,7 @@
 int piece_list[64];
 int piece_list_count;
 int pawn_file_rows[2][10];
+uint64_t pawn_set[2];
 
 int pawn_in_view(int viewer, int owner, int file, int row) {
     if (file < 0 || file > 7 || row < 0 || row > 7) return 0;
@@ -20,10 +21,12 @@ void scan_pawn_files() {
         pawn_file_rows[BLACK][f] = 7;
     }
     piece_list_count = 0;
+    pawn_set[WHITE] = pawn_set[BLACK] = 0;
     for (uint64_t men = colour_squares[WHITE] | colour_squares[BLACK]; men; men &= men - 1) {
         int sq                         = lowest_square(men);
         piece_list[piece_list_count++] = sq;
         if (board_piece[sq] != PAWN) continue;
+        pawn_set[board_color[sq]] |= square_bit(sq);
         int row = square_row(sq), entry = square_file(sq) + 1;
         if (board_color[sq] == WHITE) {
             if (row > pawn_file_rows[WHITE][entry]) pawn_file_rows[WHITE][entry] = row;
