@@ -36,9 +36,12 @@ static bool is_empty_move(move_record m) {
 }
 
 void pick_next_move(int index, int count, move_record* list) {
-    int best = index;
+    int best = index, best_score = list[index].score;
     for (int i = index + 1; i < count; i++)
-        if (list[i].score > list[best].score) best = i;
+        if (list[i].score > best_score) {
+            best       = i;
+            best_score = list[i].score;
+        }
     if (best != index) {
         move_record t = list[index];
         list[index]   = list[best];
