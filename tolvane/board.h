@@ -124,9 +124,15 @@ void write_fen(char* out);
 inline uint64_t square_bit(int sq) {
     return uint64_t(1) << sq;
 }
-// Lowest square of a non-empty set.
+// Lowest square of a non-empty set. Where registers hold 32 bits, two 32-bit counts (a
+// 64-bit count is a library call there).
 inline int lowest_square(uint64_t set) {
+#if UINTPTR_MAX > 0xffffffffu
     return __builtin_ctzll(set);
+#else
+    uint32_t low = static_cast<uint32_t>(set);
+    return low ? __builtin_ctz(low) : 32 + __builtin_ctz(static_cast<uint32_t>(set >> 32));
+#endif
 }
 // Puts a man on an empty square, and takes the man off an occupied square, in the arrays and
 // the sets.

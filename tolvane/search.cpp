@@ -188,6 +188,7 @@ static void unmake_null_move() {
 // for, or the tablebases take it (both on and few enough men for them); otherwise the
 // tablebases answer positions of at most egtb_men men.
 static bool probe_databases(int alpha, int beta, int depth, bool pv_node, int* score) {
+    if (!egbb_loaded && !egtb_enabled) return false;
     const int men = men_on_board();
     if (egbb_loaded) {
         if (men > egbb_men_limit()) return false;
