@@ -52,19 +52,21 @@ template <int DIR> inline int first_occupied(int sq, int n) {
     return -1;
 }
 
-// Whether the first piece within n steps of DIR from square is the attacker's slider of kind
-// far or a queen.
-template <int DIR> inline bool ray_attacks(int square, int n, int attacker, int far) {
+// The first piece within n steps of DIR from square when it is the attacker's slider of kind
+// far or a queen, else -1.
+template <int DIR> inline int ray_attacker(int square, int n, int attacker, int far) {
     int sq = first_occupied<DIR>(square, n);
-    if (sq < 0 || board_color[sq] != attacker) return false;
+    if (sq < 0 || board_color[sq] != attacker) return -1;
     int k = board_piece[sq];
-    return k == far || k == QUEEN;
+    return k == far || k == QUEEN ? sq : -1;
 }
 
-// Whether a piece of colour 1 - side attacks square. The king attacks the squares next to its
-// own (the first step of every ray); each slider ray is walked to its edge, the number of
-// steps coming from the square's file and row, and only for slider kinds the attacker has.
-template <bool WITH_KING> int attacked(int square, int side) {
+// The square of a piece of colour 1 - side that attacks square, or -1 (the first found: pawns,
+// the king, knights, then the diagonal and the straight lines). The king attacks the squares
+// next to its own (the first step of every ray); each slider ray is walked to its edge, the
+// number of steps coming from the square's file and row, and only for slider kinds the
+// attacker has.
+template <bool WITH_KING> int find_attacker(int square, int side) {
     const int attacker = 1 - side;
     const int file = square_file(square), row = square_row(square);
     const int west = file, east = 7 - file, north = row, south = 7 - row; // north: towards rank 8
@@ -72,54 +74,59 @@ template <bool WITH_KING> int attacked(int square, int side) {
     // Pawns that capture onto the square: a White pawn stands one row towards rank 1.
     if (attacker == WHITE) {
         if (south && west && board_piece[square + 7] == PAWN && board_color[square + 7] == WHITE)
-            return 1;
+            return square + 7;
         if (south && east && board_piece[square + 9] == PAWN && board_color[square + 9] == WHITE)
-            return 1;
+            return square + 9;
     } else if (attacker == BLACK) {
         if (north && west && board_piece[square - 9] == PAWN && board_color[square - 9] == BLACK)
-            return 1;
+            return square - 9;
         if (north && east && board_piece[square - 7] == PAWN && board_color[square - 7] == BLACK)
-            return 1;
+            return square - 7;
     } else {
-        return 0;
+        return -1;
     }
     if (WITH_KING) {
         int king = king_square[attacker];
         int df = square_file(king) - file, dr = square_row(king) - row;
-        if (df >= -1 && df <= 1 && dr >= -1 && dr <= 1 && (df | dr) != 0) return 1;
+        if (df >= -1 && df <= 1 && dr >= -1 && dr <= 1 && (df | dr) != 0) return king;
     }
     if (piece_counts[attacker][KNIGHT]) {
         const int cell = mailbox64[square];
         for (int i = 0; i < 8; ++i) {
             int t = mailbox120[cell + piece_offsets[KNIGHT][i]];
-            if (t >= 0 && board_piece[t] == KNIGHT && board_color[t] == attacker) return 1;
+            if (t >= 0 && board_piece[t] == KNIGHT && board_color[t] == attacker) return t;
         }
     }
+    int sq = -1;
     if (piece_counts[attacker][BISHOP] + piece_counts[attacker][QUEEN] > 0 &&
-        (ray_attacks<9>(square, steps(south, east), attacker, BISHOP) ||
-         ray_attacks<7>(square, steps(south, west), attacker, BISHOP) ||
-         ray_attacks<-9>(square, steps(north, west), attacker, BISHOP) ||
-         ray_attacks<-7>(square, steps(north, east), attacker, BISHOP)))
-        return 1;
+        ((sq = ray_attacker<9>(square, steps(south, east), attacker, BISHOP)) >= 0 ||
+         (sq = ray_attacker<7>(square, steps(south, west), attacker, BISHOP)) >= 0 ||
+         (sq = ray_attacker<-9>(square, steps(north, west), attacker, BISHOP)) >= 0 ||
+         (sq = ray_attacker<-7>(square, steps(north, east), attacker, BISHOP)) >= 0))
+        return sq;
     if (piece_counts[attacker][ROOK] + piece_counts[attacker][QUEEN] > 0 &&
-        (ray_attacks<8>(square, south, attacker, ROOK) ||
-         ray_attacks<-1>(square, west, attacker, ROOK) ||
-         ray_attacks<1>(square, east, attacker, ROOK) ||
-         ray_attacks<-8>(square, north, attacker, ROOK)))
-        return 1;
-    return 0;
+        ((sq = ray_attacker<8>(square, south, attacker, ROOK)) >= 0 ||
+         (sq = ray_attacker<-1>(square, west, attacker, ROOK)) >= 0 ||
+         (sq = ray_attacker<1>(square, east, attacker, ROOK)) >= 0 ||
+         (sq = ray_attacker<-8>(square, north, attacker, ROOK)) >= 0))
+        return sq;
+    return -1;
 }
 
 } // namespace
 
 int square_attacked(int square, int side) {
-    return attacked<true>(square, side);
+    return find_attacker<true>(square, side) >= 0;
 }
 
 int in_check(int side) {
-    return attacked<true>(king_square[side], side);
+    return find_attacker<true>(king_square[side], side) >= 0;
 }
 
 int square_attacked_no_king(int square, int side) {
-    return attacked<false>(square, side);
+    return find_attacker<false>(square, side) >= 0;
+}
+
+int checking_piece(int side) {
+    return find_attacker<true>(king_square[side], side);
 }

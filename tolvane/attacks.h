@@ -15,3 +15,5 @@ int square_attacked(int square, int side);
 int in_check(int side);
 // square_attacked with the attacker's king left out.
 int square_attacked_no_king(int square, int side);
+// The square of a piece that checks side's king (one of them in a double check), or -1.
+int checking_piece(int side);

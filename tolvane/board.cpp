@@ -41,6 +41,7 @@ history_record game_history[MAX_GAME_HISTORY];
 int game_history_len;
 int search_ply;
 int loaded_in_check;
+int loaded_checker = -1;
 int square_distance[64][64];
 
 namespace {
@@ -353,7 +354,8 @@ int load_fen(const char* text) {
     fill_square_distance();
     if (protocol_mode == PROTOCOL_XBOARD) clear_hash_tables();
     compute_hash_key();
-    loaded_in_check = in_check(side_to_move);
+    loaded_checker  = checking_piece(side_to_move);
+    loaded_in_check = loaded_checker >= 0;
     assert(position_is_consistent());
     return 1;
 }
@@ -435,6 +437,9 @@ int position_is_consistent() {
                 return 0;
         }
     if (side_to_move_in_check() != in_check(side_to_move)) return 0;
+    int checker =
+        game_history_len > 0 ? game_history[game_history_len - 1].checker : loaded_checker;
+    if (checker != NOT_ASKED && checker != checking_piece(side_to_move)) return 0;
     if (ep_square != -1) {
         if (ep_square < 0 || ep_square > 63 || board_color[ep_square] != NO_COLOR) return 0;
         int pawn_sq = side_to_move == WHITE ? ep_square + 8 : ep_square - 8;

@@ -79,7 +79,9 @@ struct history_record {
     int fifty_counter;
     uint64_t hash_key;
     int gives_check; // 1 when the side to move after the move is in check; -1 until asked
+    int checker;     // then the square of a checking piece, -1 none; NOT_ASKED until asked
 };
+constexpr int NOT_ASKED = -2;
 
 // The four material sums, index by colour.
 struct material_sums {
@@ -110,6 +112,7 @@ extern history_record game_history[MAX_GAME_HISTORY];
 extern int game_history_len;
 extern int search_ply;
 extern int loaded_in_check;         // 1 when the side to move of the loaded position is in check
+extern int loaded_checker;          // the square of a checking piece there, -1 none
 extern int square_distance[64][64]; // king steps between two squares
 
 // Sets the position from FEN text (board, side, castling, en passant; later fields ignored).
@@ -163,6 +166,6 @@ void update_material_sums();
 int men_on_board();
 
 // Checks every incremental field (kings, counts, sums, square sets, key, masks, the recorded
-// check) against the board; 1 when consistent. Asserted in debug builds after set-up, make and
-// unmake.
+// check and checker) against the board; 1 when consistent. Asserted in debug builds after set-up,
+// make and unmake.
 int position_is_consistent();

@@ -121,6 +121,26 @@ bool piece_attacks(int sq, int colour, int target) {
     }
 }
 
+// The square of a piece that checks the side to move, worked out on the first question in a
+// position that is in check.
+int checker_square() {
+    int& known = game_history_len > 0 ? game_history[game_history_len - 1].checker : loaded_checker;
+    if (known == NOT_ASKED) known = checking_piece(side_to_move);
+    return known;
+}
+
+// Whether a move to to can end the check of the piece on checker against king: it takes the
+// checker or, against a slider, stands between the two.
+bool can_end_check(int king, int checker, int to) {
+    if (to == checker) return true;
+    int k = board_piece[checker];
+    if (k != BISHOP && k != ROOK && k != QUEEN) return false;
+    line l = line_towards(king, checker);
+    for (int sq = king + l.step; sq != checker; sq += l.step)
+        if (sq == to) return true;
+    return false;
+}
+
 // Whether mover's king is attacked after mover's move from -> to. Before the move mover was
 // in check when was_in_check; the other side never is. Outside check, a move that is no king
 // move and no en-passant capture can only open a line to the king through from.
@@ -177,6 +197,7 @@ void push_record(move_record move, int captured) {
     rec.fifty_counter   = fifty_counter;
     rec.hash_key        = hash_key;
     rec.gives_check     = -1; // worked out when asked
+    rec.checker         = NOT_ASKED;
 }
 
 // Side, counters and the keys of side, en passant and rights after the board has changed.
@@ -338,6 +359,10 @@ int make_move(move_record move) {
     const int from = move.from, to = move.to;
     const bool was_in_check = side_to_move_in_check();
     const int kind = board_piece[from], captured = board_piece[to];
+    // In check, a move that is no king move and neither takes the checker nor stands in its
+    // way leaves the king attacked.
+    if (was_in_check && kind != KING && !can_end_check(king_square[mover], checker_square(), to))
+        return 0;
     const int old_rights = castle_rights, old_ep = ep_square;
 
     push_record(move, captured);
