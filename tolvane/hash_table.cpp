@@ -162,7 +162,7 @@ void tt_probe(int depth, int& stored_depth, int& flag, move_record& move, int& s
 
 void evalcache_store(int value) {
     if (!evalcache_table) return;
-    evalcache_entry& e = evalcache_table[evalcache_index()];
+    evalcache_entry& e = evalcache_table[evalcache_index(hash_key)];
     e.key_low          = key_low();
     e.key_high         = key_high();
     e.value            = value;
@@ -170,6 +170,6 @@ void evalcache_store(int value) {
 
 int evalcache_probe() {
     if (!evalcache_table) return EVALCACHE_MISS;
-    const evalcache_entry& e = evalcache_table[evalcache_index()];
+    const evalcache_entry& e = evalcache_table[evalcache_index(hash_key)];
     return (e.key_low == key_low() && e.key_high == key_high()) ? e.value : EVALCACHE_MISS;
 }

@@ -35,23 +35,21 @@ extern evalcache_entry* evalcache_table;
 extern uint64_t tt_entry_count;
 extern uint64_t evalcache_entry_count;
 // The evaluation cache as allocated: its slot count, and whether that count is a power of two,
-// so that the slot index, hash_key modulo the count, is a mask of the key.
+// so that the slot index, the key modulo the count, is a mask of the key.
 extern uint64_t evalcache_slots;
 extern bool evalcache_masked;
 
-inline uint64_t evalcache_index() {
-    return evalcache_masked ? hash_key & (evalcache_slots - 1) : hash_key % evalcache_slots;
+inline uint64_t evalcache_index(uint64_t key) {
+    return evalcache_masked ? key & (evalcache_slots - 1) : key % evalcache_slots;
 }
 
-// Ask the memory system early for the cache slot of hash_key, and for its transposition
-// bucket too.
-inline void prefetch_evalcache_slot() {
-    if (evalcache_table) __builtin_prefetch(&evalcache_table[evalcache_index()]);
+// Ask the memory system early for the cache slot of key, and for its transposition bucket too.
+inline void prefetch_evalcache_slot(uint64_t key) {
+    if (evalcache_table) __builtin_prefetch(&evalcache_table[evalcache_index(key)]);
 }
-inline void prefetch_hash_entries() {
-    if (tt_table)
-        __builtin_prefetch(&tt_table[static_cast<uint32_t>(hash_key) & (tt_entry_count - 4)]);
-    prefetch_evalcache_slot();
+inline void prefetch_hash_entries(uint64_t key) {
+    if (tt_table) __builtin_prefetch(&tt_table[static_cast<uint32_t>(key) & (tt_entry_count - 4)]);
+    prefetch_evalcache_slot(key);
 }
 
 // Largest hash size in MB that this machine can address.

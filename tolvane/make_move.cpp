@@ -353,6 +353,37 @@ static bool is_plain(int type) {
     return type == MOVE_NORMAL || type == MOVE_DOUBLE_STEP;
 }
 
+// The key after a plain move of the man of kind from -> to taking captured (NO_PIECE for none),
+// with the castling rights and en-passant square it leaves.
+[[gnu::always_inline]] static inline uint64_t plain_move_key(int mover, int kind, int from, int to,
+                                                             int captured, int rights, int ep) {
+    uint64_t key = hash_key ^ zobrist_keys.piece[mover][kind][from] ^
+                   zobrist_keys.piece[mover][kind][to] ^ zobrist_keys.side[0] ^
+                   zobrist_keys.side[1];
+    if (captured != NO_PIECE) key ^= zobrist_keys.piece[1 - mover][captured][to];
+    if (rights != castle_rights)
+        key ^= zobrist_keys.castle[castle_rights] ^ zobrist_keys.castle[rights];
+    if (ep_square != -1) key ^= zobrist_keys.ep[ep_square];
+    if (ep != -1) key ^= zobrist_keys.ep[ep];
+    return key;
+}
+
+// The castling rights and the en-passant square after a plain move.
+static int rights_after(int from, int to) {
+    return castle_rights & castle_mask[from] & castle_mask[to];
+}
+static int ep_after(move_record move, int mover) {
+    if (move.type != MOVE_DOUBLE_STEP) return -1;
+    return mover == WHITE ? move.to + 8 : move.to - 8;
+}
+
+uint64_t key_after_move(move_record move) {
+    if (!is_plain(move.type)) return hash_key;
+    const int mover = side_to_move, from = move.from, to = move.to;
+    return plain_move_key(mover, board_piece[from], from, to, board_piece[to],
+                          rights_after(from, to), ep_after(move, mover));
+}
+
 int make_move(move_record move) {
     if (!is_plain(move.type) || game_history_len >= MAX_GAME_HISTORY) return make_any_move(move);
     const int mover = side_to_move, other = 1 - mover;
@@ -363,15 +394,10 @@ int make_move(move_record move) {
     // way leaves the king attacked.
     if (was_in_check && kind != KING && !can_end_check(king_square[mover], checker_square(), to))
         return 0;
-    const int old_rights = castle_rights, old_ep = ep_square;
-
+    const int rights = rights_after(from, to), ep = ep_after(move, mover);
+    const uint64_t key = plain_move_key(mover, kind, from, to, captured, rights, ep);
     push_record(move, captured);
-
-    uint64_t key = hash_key ^ zobrist_keys.piece[mover][kind][from] ^
-                   zobrist_keys.piece[mover][kind][to] ^ zobrist_keys.side[0] ^
-                   zobrist_keys.side[1];
     if (captured != NO_PIECE) {
-        key ^= zobrist_keys.piece[other][captured][to];
         colour_squares[other] ^= square_bit(to);
         --piece_counts[other][captured];
     }
@@ -382,15 +408,8 @@ int make_move(move_record move) {
     colour_squares[mover] ^= square_bit(from) | square_bit(to);
     if (kind == KING) king_square[mover] = to;
 
-    castle_rights = old_rights & castle_mask[from] & castle_mask[to];
-    if (castle_rights != old_rights)
-        key ^= zobrist_keys.castle[old_rights] ^ zobrist_keys.castle[castle_rights];
-    if (old_ep != -1) key ^= zobrist_keys.ep[old_ep];
-    ep_square = -1;
-    if (move.type == MOVE_DOUBLE_STEP) {
-        ep_square = mover == WHITE ? to + 8 : to - 8;
-        key ^= zobrist_keys.ep[ep_square];
-    }
+    castle_rights = rights;
+    ep_square     = ep;
     fifty_counter = kind == PAWN || captured != NO_PIECE ? 0 : fifty_counter + 1;
     hash_key      = key;
     side_to_move  = other;

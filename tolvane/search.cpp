@@ -202,16 +202,26 @@ static bool probe_tablebases_quiescence(int alpha, int beta, int* score) {
     return egtb_quiescence_probe(alpha, beta, score) != 0;
 }
 
-// make_move for a node below: its table entries are asked for at once (a quiescence node
-// reads only the evaluation cache).
+// The table entries of the position after a move, asked for as soon as the move is picked
+// (a quiescence node reads only the evaluation cache). The key of a castling, an en-passant
+// capture or a promotion is known only once the move is made.
+static bool key_known_before(move_record m) {
+    return m.type == MOVE_NORMAL || m.type == MOVE_DOUBLE_STEP;
+}
+static void prefetch_after(move_record m) {
+    if (key_known_before(m)) prefetch_hash_entries(key_after_move(m));
+}
+static void prefetch_slot_after(move_record m) {
+    if (key_known_before(m)) prefetch_evalcache_slot(key_after_move(m));
+}
 static int make_search_move(move_record m) {
     if (!make_move(m)) return 0;
-    prefetch_hash_entries();
+    if (!key_known_before(m)) prefetch_hash_entries(hash_key);
     return 1;
 }
 static int make_quiescence_move(move_record m) {
     if (!make_move(m)) return 0;
-    prefetch_evalcache_slot();
+    if (!key_known_before(m)) prefetch_evalcache_slot(hash_key);
     return 1;
 }
 
@@ -294,7 +304,7 @@ int search(int alpha, int beta, int depth, int null_ok) {
                     tt_flag == TT_UPPER && tt_score < beta && stored_depth >= nd + game_history_len;
                 if (!skip && game_history_len < MAX_GAME_HISTORY - 1) {
                     make_null_move();
-                    prefetch_hash_entries();
+                    prefetch_hash_entries(hash_key);
                     int score =
                         nd < 2 ? -quiescence(-beta, 1 - beta, 0) : -search(-beta, 1 - beta, nd, 0);
                     unmake_null_move();
@@ -324,6 +334,7 @@ int search(int alpha, int beta, int depth, int null_ok) {
                     move_record m = list[i];
                     if (m.type > 4) continue;
                     if (see(side, m.to, m.from, 0) < thr - eval) continue;
+                    prefetch_after(m);
                     if (!make_search_move(m)) continue;
                     total_material = material_sum();
                     int score      = -search(-thr, 1 - thr, depth - 8, 1);
@@ -367,6 +378,7 @@ int search(int alpha, int beta, int depth, int null_ok) {
 
     for (int i = 0; i < count; i++) {
         pick_next_move(i, count, list);
+        prefetch_after(list[i]);
         const move_record m = list[i];
         const bool quiet    = is_quiet(m);
         if (!make_search_move(m)) continue;
@@ -470,6 +482,7 @@ int quiescence(int alpha, int beta, int qdepth) {
     int legal = 0;
     for (int i = 0; i < count; i++) {
         pick_next_move(i, count, list);
+        prefetch_slot_after(list[i]);
         const move_record m = list[i];
         int score;
         if (in_chk) {
