@@ -88,6 +88,11 @@ line line_towards(int a, int b) {
 // Whether the first piece from target along the line through the square through is a slider
 // of colour attacker that moves along that line.
 bool slider_behind(int target, int through, int attacker) {
+    int df = square_file(through) - square_file(target),
+        dr = square_row(through) - square_row(target);
+    if (df != 0 && dr != 0 && df != dr && df != -dr) return false; // on no common line
+    const int* counts = piece_counts[attacker];
+    if (counts[QUEEN] + (df != 0 && dr != 0 ? counts[BISHOP] : counts[ROOK]) == 0) return false;
     line l = line_towards(target, through);
     for (int sq = target, i = 0; i < l.n; ++i) {
         sq += l.step;
