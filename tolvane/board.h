@@ -137,6 +137,17 @@ inline int lowest_square(uint64_t set) {
     return low ? __builtin_ctz(low) : 32 + __builtin_ctz(static_cast<uint32_t>(set >> 32));
 #endif
 }
+// Number of squares in a set, by halves of 32 bits (no library call on any target).
+inline int count_squares(uint64_t set) {
+    auto count32 = [](uint32_t x) {
+        x = x - ((x >> 1) & 0x55555555u);
+        x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+        x = (x + (x >> 4)) & 0x0f0f0f0fu;
+        return static_cast<int>((x * 0x01010101u) >> 24);
+    };
+    return count32(static_cast<uint32_t>(set)) + count32(static_cast<uint32_t>(set >> 32));
+}
+
 // Puts a man on an empty square, and takes the man off an occupied square, in the arrays and
 // the sets.
 inline void place_man(int sq, int colour, int kind) {

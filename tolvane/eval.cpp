@@ -96,11 +96,9 @@ void balance_ladder() {
 // Lone-bishop penalty of colour: its pawns on its bishop's colour (one bishop, two pawns+).
 int lone_bishop_penalty(int colour) {
     if (piece_counts[colour][BISHOP] != 1 || piece_counts[colour][PAWN] <= 1) return 0;
-    int count = 0;
-    for (int sq = 0; sq < 64; ++sq)
-        if (board_piece[sq] == PAWN && board_color[sq] == colour &&
-            square_color[sq] == bishop_square_color[colour])
-            ++count;
+    const uint64_t colour_one = 0x55AA55AA55AA55AAull; // the squares of square_color 1
+    uint64_t same             = bishop_square_color[colour] ? colour_one : ~colour_one;
+    int count                 = count_squares(pawn_set[colour] & same);
     return count >= 2 ? table_at(eval_penalties, count) : 0;
 }
 

@@ -482,10 +482,10 @@ int quiescence(int alpha, int beta, int qdepth) {
     int legal = 0;
     for (int i = 0; i < count; i++) {
         pick_next_move(i, count, list);
-        prefetch_slot_after(list[i]);
         const move_record m = list[i];
         int score;
         if (in_chk) {
+            prefetch_slot_after(m);
             if (!make_quiescence_move(m)) continue;
             legal++;
             score = -quiescence(-beta, -alpha, qdepth - 1);
@@ -495,7 +495,9 @@ int quiescence(int alpha, int beta, int qdepth) {
                 int victim = m.type == 3 ? 0 : board_piece[m.to];
                 if (piece_values[victim] < delta) continue;
             }
-            if (m.score == -1 || see(side, m.to, m.from, 1) < 0) continue;
+            if (m.score == -1) continue;
+            prefetch_slot_after(m); // while the exchange is worked out
+            if (see(side, m.to, m.from, 1) < 0) continue;
             if (qdepth <= -7) {
                 score              = see(side, m.to, m.from, 0) + stand;
                 pv_length[ply + 1] = ply + 1; // no node below: the line ends with this move
