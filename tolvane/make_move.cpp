@@ -47,6 +47,15 @@ inline void take_piece(int sq) {
     hash_key ^= zobrist_keys.piece[board_color[sq]][board_piece[sq]][sq];
     remove_man(sq);
 }
+// The man of colour and kind goes from -> to (an empty square, or one just emptied) on the
+// board alone: both arrays and one change of the set.
+inline void shift_man(int from, int to, int colour, int kind) {
+    board_color[from] = NO_COLOR;
+    board_piece[from] = NO_PIECE;
+    board_color[to]   = colour;
+    board_piece[to]   = kind;
+    colour_squares[colour] ^= square_bit(from) | square_bit(to);
+}
 // The same on the board alone, for unmake_move, which restores the key from the record.
 inline void set_square(int sq, int colour, int kind) {
     place_man(sq, colour, kind);
@@ -277,13 +286,8 @@ int castle_pieces_in_place(int colour, int wing) {
             --piece_counts[mover][PAWN];
             ++piece_counts[mover][placed];
         }
-        // The man goes from -> to: both arrays, one change of the set, two of the key.
         hash_key ^= zobrist_keys.piece[mover][kind][from] ^ zobrist_keys.piece[mover][placed][to];
-        board_color[from] = NO_COLOR;
-        board_piece[from] = NO_PIECE;
-        board_color[to]   = mover;
-        board_piece[to]   = placed;
-        colour_squares[mover] ^= square_bit(from) | square_bit(to);
+        shift_man(from, to, mover, placed);
         king_moved = kind == KING;
         if (king_moved) king_square[mover] = to;
         castle_rights &= castle_mask[from] & castle_mask[to];
@@ -331,12 +335,7 @@ int castle_pieces_in_place(int colour, int wing) {
             ++piece_counts[mover][PAWN];
             kind = PAWN;
         }
-        // The man goes back to -> from.
-        board_color[from] = mover;
-        board_piece[from] = kind;
-        board_color[to]   = NO_COLOR;
-        board_piece[to]   = NO_PIECE;
-        colour_squares[mover] ^= square_bit(from) | square_bit(to);
+        shift_man(to, from, mover, kind);
         if (kind == KING) king_square[mover] = from;
         if (rec.captured != NO_PIECE) {
             set_square(to, other, rec.captured);
@@ -406,11 +405,7 @@ int make_move(move_record move) {
         colour_squares[other] ^= square_bit(to);
         --piece_counts[other][captured];
     }
-    board_color[from] = NO_COLOR;
-    board_piece[from] = NO_PIECE;
-    board_color[to]   = mover;
-    board_piece[to]   = kind;
-    colour_squares[mover] ^= square_bit(from) | square_bit(to);
+    shift_man(from, to, mover, kind);
     if (kind == KING) king_square[mover] = to;
 
     castle_rights = rights;
@@ -446,17 +441,10 @@ void unmake_move() {
     fifty_counter     = rec.fifty_counter;
     hash_key          = rec.hash_key;
     const int kind    = board_piece[to];
-    board_color[from] = mover;
-    board_piece[from] = kind;
-    colour_squares[mover] ^= square_bit(from) | square_bit(to);
+    shift_man(to, from, mover, kind);
     if (kind == KING) king_square[mover] = from;
-    if (rec.captured == NO_PIECE) {
-        board_color[to] = NO_COLOR;
-        board_piece[to] = NO_PIECE;
-    } else {
-        board_color[to] = other;
-        board_piece[to] = rec.captured;
-        colour_squares[other] ^= square_bit(to);
+    if (rec.captured != NO_PIECE) {
+        set_square(to, other, rec.captured);
         ++piece_counts[other][rec.captured];
         update_material_sums();
     }
