@@ -37,11 +37,13 @@ static bool is_empty_move(move_record m) {
 
 void pick_next_move(int index, int count, move_record* list) {
     int best = index, best_score = list[index].score;
-    for (int i = index + 1; i < count; i++)
-        if (list[i].score > best_score) {
-            best       = i;
-            best_score = list[i].score;
-        }
+    for (int i = index + 1; i < count; i++) {
+        // Without branches: the scores come in no predictable order.
+        const int score   = list[i].score;
+        const bool better = score > best_score;
+        best              = better ? i : best;
+        best_score        = better ? score : best_score;
+    }
     if (best != index) {
         move_record t = list[index];
         list[index]   = list[best];
