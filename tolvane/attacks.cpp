@@ -43,69 +43,90 @@ const int piece_offsets[6][8] = {
 
 namespace {
 
-// Next square from sq in 8 x 8 direction dir, or -1 at the edge.
-inline int ray_step(int sq, int dir) {
-    int next = sq + dir;
-    if (next < 0 || next > 63) return -1;
-    int df = square_file(next) - square_file(sq);
-    if (df > 1 || df < -1) return -1; // wrapped to the other edge
-    return next;
+// First occupied square within n steps of dir from sq, or -1.
+template <int DIR> inline int first_occupied(int sq, int n) {
+    for (; n > 0; --n) {
+        sq += DIR;
+        if (board_piece[sq] != NO_PIECE) return sq;
+    }
+    return -1;
 }
 
-// Whether the first piece along dir from square attacks it: a piece of attacker's colour of
-// kind far_a or far_b at any distance, or one that near(kind) accepts on the first step.
-template <typename NearTest>
-inline int ray_attacks(int square, int dir, int attacker, int far_a, int far_b, NearTest near) {
-    int sq = ray_step(square, dir);
-    if (sq < 0) return 0;
-    if (board_piece[sq] != NO_PIECE) {
-        if (board_color[sq] != attacker) return 0;
-        int k = board_piece[sq];
-        return k == far_a || k == far_b || near(k);
-    }
-    while ((sq = ray_step(sq, dir)) >= 0) {
-        if (board_piece[sq] == NO_PIECE) continue;
-        int k = board_piece[sq];
-        return board_color[sq] == attacker && (k == far_a || k == far_b);
-    }
-    return 0;
+// The first piece within n steps of DIR from square when it is the attacker's slider of kind
+// far or a queen, else -1.
+template <int DIR> inline int ray_attacker(int square, int n, int attacker, int far) {
+    int sq = first_occupied<DIR>(square, n);
+    if (sq < 0 || board_color[sq] != attacker) return -1;
+    int k = board_piece[sq];
+    return k == far || k == QUEEN ? sq : -1;
 }
 
-int attacked(int square, int side, int with_king) {
-    int attacker = 1 - side;
-    // Pawn capture directions towards square: a White pawn stands on +7 / +9 of it.
-    int pawn_dir_a = side == BLACK ? 9 : -9, pawn_dir_b = side == BLACK ? 7 : -7;
-    static const int diagonals[4]   = {9, 7, -9, -7};
-    static const int orthogonals[4] = {8, -1, 1, -8};
-    for (int dir : diagonals) {
-        bool pawn_dir = dir == pawn_dir_a || dir == pawn_dir_b;
-        if (ray_attacks(square, dir, attacker, BISHOP, QUEEN,
-                        [&](int k) { return (with_king && k == KING) || (pawn_dir && k == PAWN); }))
-            return 1;
+// The square of a piece of colour 1 - side that attacks square, or -1 (the first found: pawns,
+// the king, knights, then the diagonal and the straight lines). The king attacks the squares
+// next to its own (the first step of every ray); each slider ray is walked to its edge, the
+// number of steps coming from the square's file and row, and only for slider kinds the
+// attacker has.
+template <bool WITH_KING> int find_attacker(int square, int side) {
+    const int attacker = 1 - side;
+    const int file = square_file(square), row = square_row(square);
+    const int west = file, east = 7 - file, north = row, south = 7 - row; // north: towards rank 8
+    auto steps = [](int a, int b) { return a < b ? a : b; };
+    // Pawns that capture onto the square: a White pawn stands one row towards rank 1.
+    if (attacker == WHITE) {
+        if (south && west && board_piece[square + 7] == PAWN && board_color[square + 7] == WHITE)
+            return square + 7;
+        if (south && east && board_piece[square + 9] == PAWN && board_color[square + 9] == WHITE)
+            return square + 9;
+    } else if (attacker == BLACK) {
+        if (north && west && board_piece[square - 9] == PAWN && board_color[square - 9] == BLACK)
+            return square - 9;
+        if (north && east && board_piece[square - 7] == PAWN && board_color[square - 7] == BLACK)
+            return square - 7;
+    } else {
+        return -1;
     }
-    int cell = mailbox64[square];
-    for (int i = 0; i < 8; ++i) {
-        int target = mailbox120[cell + piece_offsets[KNIGHT][i]];
-        if (target >= 0 && board_piece[target] == KNIGHT && board_color[target] == attacker)
-            return 1;
+    if (WITH_KING) {
+        int king = king_square[attacker];
+        int df = square_file(king) - file, dr = square_row(king) - row;
+        if (df >= -1 && df <= 1 && dr >= -1 && dr <= 1 && (df | dr) != 0) return king;
     }
-    for (int dir : orthogonals)
-        if (ray_attacks(square, dir, attacker, ROOK, QUEEN,
-                        [&](int k) { return with_king && k == KING; }))
-            return 1;
-    return 0;
+    if (piece_counts[attacker][KNIGHT]) {
+        const int cell = mailbox64[square];
+        for (int i = 0; i < 8; ++i) {
+            int t = mailbox120[cell + piece_offsets[KNIGHT][i]];
+            if (t >= 0 && board_piece[t] == KNIGHT && board_color[t] == attacker) return t;
+        }
+    }
+    int sq = -1;
+    if (piece_counts[attacker][BISHOP] + piece_counts[attacker][QUEEN] > 0 &&
+        ((sq = ray_attacker<9>(square, steps(south, east), attacker, BISHOP)) >= 0 ||
+         (sq = ray_attacker<7>(square, steps(south, west), attacker, BISHOP)) >= 0 ||
+         (sq = ray_attacker<-9>(square, steps(north, west), attacker, BISHOP)) >= 0 ||
+         (sq = ray_attacker<-7>(square, steps(north, east), attacker, BISHOP)) >= 0))
+        return sq;
+    if (piece_counts[attacker][ROOK] + piece_counts[attacker][QUEEN] > 0 &&
+        ((sq = ray_attacker<8>(square, south, attacker, ROOK)) >= 0 ||
+         (sq = ray_attacker<-1>(square, west, attacker, ROOK)) >= 0 ||
+         (sq = ray_attacker<1>(square, east, attacker, ROOK)) >= 0 ||
+         (sq = ray_attacker<-8>(square, north, attacker, ROOK)) >= 0))
+        return sq;
+    return -1;
 }
 
 } // namespace
 
 int square_attacked(int square, int side) {
-    return attacked(square, side, 1);
+    return find_attacker<true>(square, side) >= 0;
 }
 
 int in_check(int side) {
-    return attacked(king_square[side], side, 1);
+    return find_attacker<true>(king_square[side], side) >= 0;
 }
 
 int square_attacked_no_king(int square, int side) {
-    return attacked(square, side, 0);
+    return find_attacker<false>(square, side) >= 0;
+}
+
+int checking_piece(int side) {
+    return find_attacker<true>(king_square[side], side);
 }

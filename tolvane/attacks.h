@@ -8,9 +8,12 @@ extern const int mailbox64[64];
 // Steps in 10 x 12 cells per piece kind, zero-filled (pawns have none).
 extern const int piece_offsets[6][8];
 
-// 1 when a piece of colour 1 - side attacks square (its own contents ignored).
+// 1 when a piece of colour 1 - side attacks square (its own contents ignored). Reads the board
+// arrays, king_square and piece_counts, which must match the board.
 int square_attacked(int square, int side);
 // 1 when side's king is attacked.
 int in_check(int side);
 // square_attacked with the attacker's king left out.
 int square_attacked_no_king(int square, int side);
+// The square of a piece that checks side's king (one of them in a double check), or -1.
+int checking_piece(int side);

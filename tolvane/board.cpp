@@ -13,6 +13,7 @@
 
 int board_color[64];
 int board_piece[64];
+uint64_t colour_squares[2];
 int side_to_move;
 int king_square[2];
 int castle_rights;
@@ -39,6 +40,8 @@ uint64_t hash_key;
 history_record game_history[MAX_GAME_HISTORY];
 int game_history_len;
 int search_ply;
+int loaded_in_check;
+int loaded_checker = -1;
 int square_distance[64][64];
 
 namespace {
@@ -242,7 +245,19 @@ void fill_square_distance() {
         }
 }
 
-// 1 when side 1 - fp.side (not to move) is in check on the board of fp.
+// Sets piece_counts and the square sets from the board.
+void count_pieces() {
+    std::memset(piece_counts, 0, sizeof piece_counts);
+    colour_squares[WHITE] = colour_squares[BLACK] = 0;
+    for (int sq = 0; sq < 64; ++sq) {
+        if (board_piece[sq] == NO_PIECE) continue;
+        if (board_piece[sq] < KING) ++piece_counts[board_color[sq]][board_piece[sq]];
+        colour_squares[board_color[sq]] |= square_bit(sq);
+    }
+}
+
+// 1 when side 1 - fp.side (not to move) is in check on the board of fp (the attack test also
+// reads the piece counts, which are counted for it and then again for the board restored).
 int not_to_move_in_check(const fen_position& fp) {
     int saved_color[64], saved_piece[64], saved_kings[2];
     std::memcpy(saved_color, board_color, sizeof board_color);
@@ -251,10 +266,12 @@ int not_to_move_in_check(const fen_position& fp) {
     std::memcpy(board_color, fp.color, sizeof board_color);
     std::memcpy(board_piece, fp.piece, sizeof board_piece);
     std::memcpy(king_square, fp.kings, sizeof king_square);
+    count_pieces();
     int check = in_check(1 - fp.side);
     std::memcpy(board_color, saved_color, sizeof board_color);
     std::memcpy(board_piece, saved_piece, sizeof board_piece);
     std::memcpy(king_square, saved_kings, sizeof king_square);
+    count_pieces();
     return check;
 }
 
@@ -314,9 +331,7 @@ int load_fen(const char* text) {
         std::snprintf(castle_style, sizeof castle_style, "%s", fp.style_files ? "AHah" : "OO");
     computer_side = NO_COLOR;
 
-    std::memset(piece_counts, 0, sizeof piece_counts);
-    for (int sq = 0; sq < 64; ++sq)
-        if (board_piece[sq] < KING) ++piece_counts[board_color[sq]][board_piece[sq]];
+    count_pieces();
 
     // Masks: king squares, then the rook square of every right held.
     for (int sq = 0; sq < 64; ++sq) castle_mask[sq] = 15;
@@ -339,6 +354,8 @@ int load_fen(const char* text) {
     fill_square_distance();
     if (protocol_mode == PROTOCOL_XBOARD) clear_hash_tables();
     compute_hash_key();
+    loaded_checker  = checking_piece(side_to_move);
+    loaded_in_check = loaded_checker >= 0;
     assert(position_is_consistent());
     return 1;
 }
@@ -397,6 +414,12 @@ int position_is_consistent() {
     if (kings[WHITE] != 1 || kings[BLACK] != 1) return 0;
     if (std::memcmp(counts, piece_counts, sizeof counts) != 0) return 0;
     for (int c = 0; c < 2; ++c) {
+        uint64_t men = 0;
+        for (int sq = 0; sq < 64; ++sq)
+            if (board_color[sq] == c) men |= square_bit(sq);
+        if (men != colour_squares[c]) return 0;
+    }
+    for (int c = 0; c < 2; ++c) {
         int pieces = 0;
         for (int k = KNIGHT; k <= QUEEN; ++k) pieces += counts[c][k] * kind_values[k];
         if (pieces != piece_material[c] || counts[c][PAWN] * PAWN_VALUE != pawn_material[c])
@@ -413,6 +436,10 @@ int position_is_consistent() {
                 board_color[rook] != c)
                 return 0;
         }
+    if (side_to_move_in_check() != in_check(side_to_move)) return 0;
+    int checker =
+        game_history_len > 0 ? game_history[game_history_len - 1].checker : loaded_checker;
+    if (checker != NOT_ASKED && checker != checking_piece(side_to_move)) return 0;
     if (ep_square != -1) {
         if (ep_square < 0 || ep_square > 63 || board_color[ep_square] != NO_COLOR) return 0;
         int pawn_sq = side_to_move == WHITE ? ep_square + 8 : ep_square - 8;

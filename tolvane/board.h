@@ -78,7 +78,10 @@ struct history_record {
     int ep_square;
     int fifty_counter;
     uint64_t hash_key;
+    int gives_check; // 1 when the side to move after the move is in check; -1 until asked
+    int checker;     // then the square of a checking piece, -1 none; NOT_ASKED until asked
 };
+constexpr int NOT_ASKED = -2;
 
 // The four material sums, index by colour.
 struct material_sums {
@@ -89,6 +92,9 @@ struct material_sums {
 // Position globals. Arrays with two entries are indexed by colour (BLACK 0, WHITE 1).
 extern int board_color[64]; // NO_COLOR on an empty square
 extern int board_piece[64]; // NO_PIECE on an empty square
+// The squares of each colour's men as 64-bit sets (bit n = square n), kept with the two arrays
+// by place_man and remove_man, so that walks over the men need no scan of the board.
+extern uint64_t colour_squares[2];
 extern int side_to_move;    // WHITE or BLACK
 extern int king_square[2];
 extern int castle_rights;           // CASTLE_* bits
@@ -105,6 +111,8 @@ extern uint64_t hash_key;
 extern history_record game_history[MAX_GAME_HISTORY];
 extern int game_history_len;
 extern int search_ply;
+extern int loaded_in_check;         // 1 when the side to move of the loaded position is in check
+extern int loaded_checker;          // the square of a checking piece there, -1 none
 extern int square_distance[64][64]; // king steps between two squares
 
 // Sets the position from FEN text (board, side, castling, en passant; later fields ignored).
@@ -116,11 +124,59 @@ int load_fen(const char* text);
 constexpr int FEN_TEXT_SIZE = 96;
 void write_fen(char* out);
 
+inline uint64_t square_bit(int sq) {
+    return uint64_t(1) << sq;
+}
+// Lowest square of a non-empty set. Where registers hold 32 bits, two 32-bit counts (a
+// 64-bit count is a library call there).
+inline int lowest_square(uint64_t set) {
+#if UINTPTR_MAX > 0xffffffffu
+    return __builtin_ctzll(set);
+#else
+    uint32_t low = static_cast<uint32_t>(set);
+    return low ? __builtin_ctz(low) : 32 + __builtin_ctz(static_cast<uint32_t>(set >> 32));
+#endif
+}
+// Number of squares in a set, by halves of 32 bits (no library call on any target).
+inline int count_squares(uint64_t set) {
+    auto count32 = [](uint32_t x) {
+        x = x - ((x >> 1) & 0x55555555u);
+        x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+        x = (x + (x >> 4)) & 0x0f0f0f0fu;
+        return static_cast<int>((x * 0x01010101u) >> 24);
+    };
+    return count32(static_cast<uint32_t>(set)) + count32(static_cast<uint32_t>(set >> 32));
+}
+
+// Puts a man on an empty square, and takes the man off an occupied square, in the arrays and
+// the sets.
+inline void place_man(int sq, int colour, int kind) {
+    board_color[sq] = colour;
+    board_piece[sq] = kind;
+    colour_squares[colour] |= square_bit(sq);
+}
+inline void remove_man(int sq) {
+    colour_squares[board_color[sq]] &= ~square_bit(sq);
+    board_color[sq] = NO_COLOR;
+    board_piece[sq] = NO_PIECE;
+}
+
+// Whether the last move gave check, worked out (from its record and the board) and recorded
+// on the first question; in make_move.cpp.
+int last_move_gives_check();
+// Whether the side to move is in check, as recorded for the last move or the loaded position.
+inline int side_to_move_in_check() {
+    if (game_history_len == 0) return loaded_in_check;
+    int check = game_history[game_history_len - 1].gives_check;
+    return check >= 0 ? check : last_move_gives_check();
+}
+
 // Recomputes piece_material and pawn_material from piece_counts.
 void update_material_sums();
 // Pieces and pawns of both sides plus the two kings.
 int men_on_board();
 
-// Checks every incremental field (kings, counts, sums, key, masks) against the board; 1 when
-// consistent. Asserted in debug builds after set-up, make and unmake.
+// Checks every incremental field (kings, counts, sums, square sets, key, masks, the recorded
+// check and checker) against the board; 1 when consistent. Asserted in debug builds after set-up,
+// make and unmake.
 int position_is_consistent();

@@ -2,6 +2,7 @@
 // scaling of drawish endings and the common tail.
 #include "eval.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine_state.h"
@@ -95,11 +96,9 @@ void balance_ladder() {
 // Lone-bishop penalty of colour: its pawns on its bishop's colour (one bishop, two pawns+).
 int lone_bishop_penalty(int colour) {
     if (piece_counts[colour][BISHOP] != 1 || piece_counts[colour][PAWN] <= 1) return 0;
-    int count = 0;
-    for (int sq = 0; sq < 64; ++sq)
-        if (board_piece[sq] == PAWN && board_color[sq] == colour &&
-            square_color[sq] == bishop_square_color[colour])
-            ++count;
+    const uint64_t colour_one = 0x55AA55AA55AA55AAull; // the squares of square_color 1
+    uint64_t same             = bishop_square_color[colour] ? colour_one : ~colour_one;
+    int count                 = count_squares(pawn_set[colour] & same);
     return count >= 2 ? table_at(eval_penalties, count) : 0;
 }
 
@@ -200,14 +199,52 @@ void trade_bonus() {
     }
 }
 
-// Material signature of colour: one letter per man, queens first, pawns last.
-void material_letters(int colour, char* out) {
-    static const char letters[] = "QRBNP";
-    static const int kinds[]    = {QUEEN, ROOK, BISHOP, KNIGHT, PAWN};
-    int n                       = 0;
-    for (int i = 0; i < 5; ++i)
-        for (int k = 0; k < piece_counts[colour][kinds[i]] && n < 16; ++k) out[n++] = letters[i];
-    out[n] = 0;
+// Material signature of colour: its men counted in base 9 by kind, queens the highest digit.
+int material_code(int colour) {
+    int code = 0;
+    for (int k = QUEEN; k >= PAWN; --k) code = code * 9 + piece_counts[colour][k];
+    return code;
+}
+
+// The same signature of men written as letters ("NP": a knight and a pawn).
+int material_code(const char* letters) {
+    int counts[5] = {0, 0, 0, 0, 0};
+    for (const char* c = letters; *c; ++c) ++counts[std::strchr("PNBRQ", *c) - "PNBRQ"];
+    int code = 0;
+    for (int k = QUEEN; k >= PAWN; --k) code = code * 9 + counts[k];
+    return code;
+}
+
+// lazy_margin_sum / lazy_margin_count, kept as quotient and remainder between calls so that
+// adding one evaluation needs no 64-bit division (a library call on 32-bit ARM).
+int64_t margin_quotient = 0, margin_remainder = 0;
+int64_t margin_seen_sum = 0, margin_seen_count = 1; // the statistics they belong to
+
+// Adds d >= 0 to the statistics and returns the new sum / count.
+int64_t mean_after_adding(int64_t d) {
+    if (lazy_margin_sum != margin_seen_sum || lazy_margin_count != margin_seen_count) {
+        margin_quotient  = lazy_margin_sum / lazy_margin_count; // reset or set from outside
+        margin_remainder = lazy_margin_sum % lazy_margin_count;
+    }
+    lazy_margin_sum += d;
+    lazy_margin_count += 1;
+    const int64_t count = lazy_margin_count;
+    // sum = quotient * (count - 1) + remainder, so sum + d = quotient * count + r.
+    int64_t r = margin_remainder + d - margin_quotient;
+    if (margin_remainder < 0 || lazy_margin_sum < 0 || r < -count || r >= 2 * count) {
+        margin_quotient = lazy_margin_sum / count;
+        r               = lazy_margin_sum % count;
+    } else if (r < 0) {
+        margin_quotient -= 1;
+        r += count;
+    } else if (r >= count) {
+        margin_quotient += 1;
+        r -= count;
+    }
+    margin_remainder  = r;
+    margin_seen_sum   = lazy_margin_sum;
+    margin_seen_count = count;
+    return margin_quotient;
 }
 
 } // namespace
@@ -234,15 +271,29 @@ int drawish_material() {
         "N-P",  "B-P",  "P-N",   "P-B",   "B-N",   "N-B",   "-NN",    "NN-",    "PP-N",   "PP-B",
         "BB-R", "BN-R", "NN-R",  "NN-B",  "NN-N",  "N-PP",  "B-PP",   "R-BB",   "R-BN",   "R-NN",
         "B-NN", "N-NN", "NP-NN", "BP-NN", "NN-NP", "NN-BP", "NPP-NN", "BPP-NN", "NN-NPP", "NN-BPP"};
-    char white[17], black[17], both[40];
-    material_letters(WHITE, white);
-    material_letters(BLACK, black);
-    if (std::strlen(white) > 3 || std::strlen(black) > 3) return 0;
-    std::strcpy(both, white);
-    std::strcat(both, "-");
-    std::strcat(both, black);
-    for (const char* entry : drawish)
-        if (std::strcmp(both, entry) == 0) return 1;
+    constexpr int entries = sizeof drawish / sizeof drawish[0];
+    // The table as pairs of signatures, worked out once.
+    static const struct signatures {
+        int white[entries], black[entries];
+        signatures() {
+            for (int i = 0; i < entries; ++i) {
+                char text[8];
+                std::snprintf(text, sizeof text, "%s", drawish[i]);
+                char* dash = std::strchr(text, '-');
+                *dash      = 0;
+                white[i]   = material_code(text);
+                black[i]   = material_code(dash + 1);
+            }
+        }
+    } table;
+    for (int c = BLACK; c <= WHITE; ++c) {
+        int men = 0;
+        for (int k = PAWN; k <= QUEEN; ++k) men += piece_counts[c][k];
+        if (men > 3) return 0; // no entry has more, and the signatures need counts below 9
+    }
+    int white = material_code(WHITE), black = material_code(BLACK);
+    for (int i = 0; i < entries; ++i)
+        if (table.white[i] == white && table.black[i] == black) return 1;
     return 0;
 }
 
@@ -300,8 +351,6 @@ int evaluate(int alpha, int beta) {
     if (fifty_counter >= 71 && fifty_counter <= 99) score = score * (101 - fifty_counter) / 30;
     evalcache_store(score);
     int64_t diff = score - material;
-    lazy_margin_sum += diff < 0 ? -diff : diff;
-    lazy_margin_count += 1;
-    lazy_margin = static_cast<int>(lazy_margin_sum / lazy_margin_count) + 16;
+    lazy_margin  = static_cast<int>(mean_after_adding(diff < 0 ? -diff : diff)) + 16;
     return score;
 }

@@ -7,6 +7,7 @@
 int piece_list[64];
 int piece_list_count;
 int pawn_file_rows[2][10];
+uint64_t pawn_set[2];
 
 int pawn_in_view(int viewer, int owner, int file, int row) {
     if (file < 0 || file > 7 || row < 0 || row > 7) return 0;
@@ -20,10 +21,12 @@ void scan_pawn_files() {
         pawn_file_rows[BLACK][f] = 7;
     }
     piece_list_count = 0;
-    for (int sq = 0; sq < 64; ++sq) {
-        if (board_color[sq] == NO_COLOR) continue;
+    pawn_set[WHITE] = pawn_set[BLACK] = 0;
+    for (uint64_t men = colour_squares[WHITE] | colour_squares[BLACK]; men; men &= men - 1) {
+        int sq                         = lowest_square(men);
         piece_list[piece_list_count++] = sq;
         if (board_piece[sq] != PAWN) continue;
+        pawn_set[board_color[sq]] |= square_bit(sq);
         int row = square_row(sq), entry = square_file(sq) + 1;
         if (board_color[sq] == WHITE) {
             if (row > pawn_file_rows[WHITE][entry]) pawn_file_rows[WHITE][entry] = row;
@@ -36,25 +39,25 @@ void scan_pawn_files() {
 namespace {
 
 // 1 when a pawn of either colour stands on the square at file and row of the colour's view.
-int any_pawn_in_view(int colour, int file, int row) {
+template <int colour> int any_pawn_in_view(int file, int row) {
     return pawn_in_view(colour, colour, file, row) || pawn_in_view(colour, 1 - colour, file, row);
 }
 
 // Whether the colour's pawn at view row r, file f, with rearmost own neighbours at view rows
 // L and R (both ahead of it), is backward.
-bool is_backward(int colour, int f, int r, int L, int R) {
+template <int colour> bool is_backward(int f, int r, int L, int R) {
     if (r == 6) {
         if (L < 4 && R < 4) return true;
         if (L == 4 || R == 4)
-            return any_pawn_in_view(colour, f, r - 1) || any_pawn_in_view(colour, f, r - 2);
+            return any_pawn_in_view<colour>(f, r - 1) || any_pawn_in_view<colour>(f, r - 2);
         return false;
     }
     if (L + 1 < r && R + 1 < r) return true;
-    return any_pawn_in_view(colour, f, r - 1); // a neighbour exactly one rank ahead
+    return any_pawn_in_view<colour>(f, r - 1); // a neighbour exactly one rank ahead
 }
 
 // Passed-pawn bonuses of the colour's pawn at view row r, file f.
-void passed_bonus(int colour, int f, int r, bool isolated, int& mg, int& eg) {
+template <int colour> void passed_bonus(int f, int r, bool isolated, int& mg, int& eg) {
     int enemy   = 1 - colour;
     int factor  = passed_pawn_factor[7 - r];
     int front   = view_square(colour, make_square(f, r - 1));
@@ -81,7 +84,7 @@ void passed_bonus(int colour, int f, int r, bool isolated, int& mg, int& eg) {
 
 // Candidate bonus of the colour's pawn on a free file that is not passed: its own file
 // neighbours only (no wrap from a rook file to the other side).
-void candidate_bonus(int colour, int f, int r, int& mg, int& eg) {
+template <int colour> void candidate_bonus(int f, int r, int& mg, int& eg) {
     int enemy = 1 - colour;
     int attackers =
         pawn_in_view(colour, enemy, f - 1, r - 1) + pawn_in_view(colour, enemy, f + 1, r - 1);
@@ -103,7 +106,7 @@ void candidate_bonus(int colour, int f, int r, int& mg, int& eg) {
 }
 
 // Both parts of the pawn term of the colour's pawn on sq, piece-square value included.
-void pawn_term(int colour, int sq, int& mg, int& eg) {
+template <int colour> void pawn_term(int sq, int& mg, int& eg) {
     int v = view_square(colour, sq);
     int r = square_row(v), f = square_file(v);
     assert(r >= 1 && r <= 6);
@@ -123,7 +126,7 @@ void pawn_term(int colour, int sq, int& mg, int& eg) {
         eg -= 2 * i;
         if (!free_file) return;
         mg -= i;
-    } else if (L < r && R < r && is_backward(colour, f, r, L, R)) {
+    } else if (L < r && R < r && is_backward<colour>(f, r, L, R)) {
         int b = backward_pawn_penalty[v];
         mg -= b;
         eg -= b;
@@ -132,9 +135,9 @@ void pawn_term(int colour, int sq, int& mg, int& eg) {
     if (free_file) {
         bool passed = enemy_rear_row(colour, f - 1) >= r && enemy_rear_row(colour, f + 1) >= r;
         if (passed)
-            passed_bonus(colour, f, r, isolated, mg, eg);
+            passed_bonus<colour>(f, r, isolated, mg, eg);
         else
-            candidate_bonus(colour, f, r, mg, eg);
+            candidate_bonus<colour>(f, r, mg, eg);
     }
     if (isolated) return;
     if (pawn_file_rows[colour][f + 1] == pawn_file_rows[colour][f]) {
@@ -146,21 +149,21 @@ void pawn_term(int colour, int sq, int& mg, int& eg) {
 } // namespace
 
 void eval_pawn_white_full(int square, int* out) {
-    pawn_term(WHITE, square, out[0], out[1]);
+    pawn_term<WHITE>(square, out[0], out[1]);
 }
 
 void eval_pawn_black_full(int square, int* out) {
-    pawn_term(BLACK, square, out[0], out[1]);
+    pawn_term<BLACK>(square, out[0], out[1]);
 }
 
 int eval_pawn_white(int square) {
     int mg, eg;
-    pawn_term(WHITE, square, mg, eg);
+    pawn_term<WHITE>(square, mg, eg);
     return eg - pawn_pst[square];
 }
 
 int eval_pawn_black(int square) {
     int mg, eg;
-    pawn_term(BLACK, square, mg, eg);
+    pawn_term<BLACK>(square, mg, eg);
     return eg - pawn_pst[flip_square(square)];
 }

@@ -1,6 +1,8 @@
 // Pawn structure: the per-file pawn summary, the list of occupied squares, the pawn terms.
 #pragma once
 
+#include <cstdint>
+
 #include "board.h"
 
 // Occupied squares (both colours, kings included) in square order; rebuilt by scan_pawn_files.
@@ -10,6 +12,8 @@ extern int piece_list_count;
 // [colour][file + 1], entries 0 and 9 are borders. White: highest row of a White pawn on the
 // file, 0 none; Black: lowest row of a Black pawn, 7 none. Each is the side's rearmost pawn.
 extern int pawn_file_rows[2][10];
+// [colour] the squares of that colour's pawns (bit n = square n); rebuilt by scan_pawn_files.
+extern uint64_t pawn_set[2];
 
 // Row, in the colour's view (0 = its promotion rank, 7 = its back rank), of the colour's
 // rearmost pawn on file (-1..8 allowed); 0 when there is none.

@@ -26,7 +26,7 @@ void add_attack_units(int colour, int units) {
 // Squares of the slider on square along its lines: empty ones and a first enemy piece. The
 // enemy king gains near_units when a counted square is within 2 of it, hit_units instead when
 // a line ends on it.
-int slider_mobility(int square, int kind, int lines, int near_units, int hit_units) {
+template <int kind, int lines> int slider_mobility(int square, int near_units, int hit_units) {
     int colour = board_color[square], enemy = 1 - colour, enemy_king = king_square[enemy];
     int count = 0;
     bool near = false, hit = false;
@@ -49,10 +49,29 @@ int slider_mobility(int square, int kind, int lines, int near_units, int hit_uni
     return count;
 }
 
-// 1 when a pawn of colour stands on the 10 x 12 cell.
-int pawn_on_cell(int cell, int colour) {
-    int sq = mailbox120[cell];
-    return sq >= 0 && board_piece[sq] == PAWN && board_color[sq] == colour;
+// Squares that pawns of colour on the squares of pawns attack.
+uint64_t pawn_attacks(int colour, uint64_t pawns) {
+    const uint64_t file_a = 0x0101010101010101ull, file_h = file_a << 7;
+    // A White pawn on square s takes on s - 9 and s - 7, a Black one on s + 7 and s + 9.
+    if (colour == WHITE) return ((pawns & ~file_a) >> 9) | ((pawns & ~file_h) >> 7);
+    return ((pawns & ~file_a) << 7) | ((pawns & ~file_h) << 9);
+}
+
+// Knight mobility of the knight on square: its targets not holding an own man and not attacked
+// by an enemy pawn (guarded, the squares enemy pawns attack). The enemy king gains 2 units
+// when any target lies within 3 of it.
+int knight_squares(int square, uint64_t guarded) {
+    int colour = board_color[square], enemy = 1 - colour, enemy_king = king_square[enemy];
+    int count  = 0;
+    bool close = false;
+    for (int i = 0; i < 8; ++i) {
+        int t = mailbox120[mailbox64[square] + piece_offsets[KNIGHT][i]];
+        if (t < 0 || board_color[t] == colour) continue;
+        count += !((guarded >> t) & 1);
+        close = close || square_distance[t][enemy_king] <= 3;
+    }
+    if (close) add_attack_units(enemy, 2);
+    return count;
 }
 
 // Pawn shelter of the colour's king on square, scaled by the enemy's piece material.
@@ -81,11 +100,13 @@ int rook_file_bonus(int colour, int file) {
     return enemy_rear_row(colour, file) == 7 ? 15 : 10;
 }
 
-// Walks piece_list and adds every piece's terms to eg[colour] and, when middlegame is set,
-// to mg[colour] (with the king-attack tally and the shelter).
-void walk_pieces(bool middlegame, int mg[2], int eg[2]) {
-    for (int i = 0; i < piece_list_count; ++i) {
-        int sq = piece_list[i], colour = board_color[sq], kind = board_piece[sq];
+// Walks the men of colour (piece_list's squares of that colour, in the same order) and adds
+// every man's terms to eg[colour] and, when middlegame is set, to mg[colour] (with the
+// king-attack tally and the shelter).
+template <int colour, bool middlegame> void walk_men(int mg[2], int eg[2]) {
+    const uint64_t guarded = pawn_attacks(1 - colour, pawn_set[1 - colour]);
+    for (uint64_t men = colour_squares[colour]; men; men &= men - 1) {
+        int sq = lowest_square(men), kind = board_piece[sq];
         int v        = view_square(colour, sq);
         int distance = square_distance[sq][king_square[1 - colour]];
         int pawns    = piece_counts[colour][PAWN];
@@ -102,7 +123,7 @@ void walk_pieces(bool middlegame, int mg[2], int eg[2]) {
             break;
         }
         case KNIGHT: {
-            int mobility = table_at(knight_mobility_bonus, knight_mobility(sq));
+            int mobility = table_at(knight_mobility_bonus, knight_squares(sq, guarded));
             int bonus    = table_at(knight_pawn_bonus, pawns);
             e            = knight_pst_eg[v] + mobility + bonus;
             if (middlegame)
@@ -166,35 +187,36 @@ void walk_pieces(bool middlegame, int mg[2], int eg[2]) {
     }
 }
 
+// Both colours' men; the sums do not depend on the order of the men.
+void walk_pieces(bool middlegame, int mg[2], int eg[2]) {
+    if (middlegame) {
+        walk_men<WHITE, true>(mg, eg);
+        walk_men<BLACK, true>(mg, eg);
+    } else {
+        walk_men<WHITE, false>(mg, eg);
+        walk_men<BLACK, false>(mg, eg);
+    }
+}
+
 } // namespace
 
 int knight_mobility(int square) {
-    int colour = board_color[square], enemy = 1 - colour, enemy_king = king_square[enemy];
-    int ahead  = colour == WHITE ? -10 : 10; // enemy pawns strike a square from this side
-    int count  = 0;
-    bool close = false;
-    for (int i = 0; i < 8; ++i) {
-        int cell = mailbox64[square] + piece_offsets[KNIGHT][i];
-        int t    = mailbox120[cell];
-        if (t < 0 || board_color[t] == colour) continue;
-        if (!pawn_on_cell(cell + ahead - 1, enemy) && !pawn_on_cell(cell + ahead + 1, enemy))
-            ++count;
-        close = close || square_distance[t][enemy_king] <= 3;
-    }
-    if (close) add_attack_units(enemy, 2);
-    return count;
+    const int enemy = 1 - board_color[square];
+    uint64_t pawns  = 0;
+    for (uint64_t men = colour_squares[enemy]; men; men &= men - 1)
+        if (board_piece[lowest_square(men)] == PAWN) pawns |= square_bit(lowest_square(men));
+    return knight_squares(square, pawn_attacks(enemy, pawns));
 }
-
 int bishop_mobility(int square) {
-    return slider_mobility(square, BISHOP, 4, 2, 2);
+    return slider_mobility<BISHOP, 4>(square, 2, 2);
 }
 
 int rook_mobility(int square) {
-    return slider_mobility(square, ROOK, 4, 3, 5);
+    return slider_mobility<ROOK, 4>(square, 3, 5);
 }
 
 int queen_mobility(int square) {
-    return slider_mobility(square, QUEEN, 8, 5, 11);
+    return slider_mobility<QUEEN, 8>(square, 5, 11);
 }
 
 int knight_outpost_bonus(int square) {

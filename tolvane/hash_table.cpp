@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 
 static_assert(sizeof(tt_entry) == 16, "transposition entries are 16 bytes");
 static_assert(sizeof(evalcache_entry) == 16, "evaluation-cache entries are 16 bytes");
@@ -13,6 +14,8 @@ tt_entry* tt_table               = nullptr;
 evalcache_entry* evalcache_table = nullptr;
 uint64_t tt_entry_count          = 0;
 uint64_t evalcache_entry_count   = 0;
+uint64_t evalcache_slots         = 0;
+bool evalcache_masked            = false;
 
 namespace {
 
@@ -28,6 +31,18 @@ uint32_t key_low() {
 }
 uint32_t key_high() {
     return static_cast<uint32_t>(hash_key >> 32);
+}
+
+// A table of size bytes on a 2 MB boundary (so buckets of four entries lie on cache lines), in
+// large pages where the system offers them; null when out of memory.
+void* alloc_table(size_t size) {
+    const size_t large_page = size_t(1) << 21;
+    void* table             = nullptr;
+    if (posix_memalign(&table, large_page, size) != 0) return nullptr;
+#ifdef MADV_HUGEPAGE
+    madvise(table, size, MADV_HUGEPAGE); // a hint; refused, the table keeps small pages
+#endif
+    return table;
 }
 
 } // namespace
@@ -58,14 +73,16 @@ void alloc_hash_tables() {
         set_hash_size_mb(MIN_HASH_MB);
     tt_entry_count &= ~static_cast<uint64_t>(3); // whole buckets
     tt_table =
-        static_cast<tt_entry*>(std::malloc(static_cast<size_t>(tt_entry_count * sizeof(tt_entry))));
+        static_cast<tt_entry*>(alloc_table(static_cast<size_t>(tt_entry_count * sizeof(tt_entry))));
     evalcache_table = static_cast<evalcache_entry*>(
-        std::malloc(static_cast<size_t>(evalcache_entry_count * sizeof(evalcache_entry))));
+        alloc_table(static_cast<size_t>(evalcache_entry_count * sizeof(evalcache_entry))));
     if (!tt_table || !evalcache_table) {
         std::printf("# Out of memory allocating hash or evalcache.\n");
         std::fflush(stdout);
         std::exit(1);
     }
+    evalcache_slots  = evalcache_entry_count;
+    evalcache_masked = (evalcache_slots & (evalcache_slots - 1)) == 0;
     clear_hash_tables();
 }
 
@@ -74,6 +91,7 @@ void free_hash_tables() {
     std::free(evalcache_table);
     tt_table        = nullptr;
     evalcache_table = nullptr;
+    evalcache_slots = 0;
 }
 
 void clear_hash_tables() {
@@ -144,7 +162,7 @@ void tt_probe(int depth, int& stored_depth, int& flag, move_record& move, int& s
 
 void evalcache_store(int value) {
     if (!evalcache_table) return;
-    evalcache_entry& e = evalcache_table[hash_key % evalcache_entry_count];
+    evalcache_entry& e = evalcache_table[evalcache_index(hash_key)];
     e.key_low          = key_low();
     e.key_high         = key_high();
     e.value            = value;
@@ -152,6 +170,6 @@ void evalcache_store(int value) {
 
 int evalcache_probe() {
     if (!evalcache_table) return EVALCACHE_MISS;
-    const evalcache_entry& e = evalcache_table[hash_key % evalcache_entry_count];
+    const evalcache_entry& e = evalcache_table[evalcache_index(hash_key)];
     return (e.key_low == key_low() && e.key_high == key_high()) ? e.value : EVALCACHE_MISS;
 }

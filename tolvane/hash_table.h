@@ -34,6 +34,23 @@ extern tt_entry* tt_table;
 extern evalcache_entry* evalcache_table;
 extern uint64_t tt_entry_count;
 extern uint64_t evalcache_entry_count;
+// The evaluation cache as allocated: its slot count, and whether that count is a power of two,
+// so that the slot index, the key modulo the count, is a mask of the key.
+extern uint64_t evalcache_slots;
+extern bool evalcache_masked;
+
+inline uint64_t evalcache_index(uint64_t key) {
+    return evalcache_masked ? key & (evalcache_slots - 1) : key % evalcache_slots;
+}
+
+// Ask the memory system early for the cache slot of key, and for its transposition bucket too.
+inline void prefetch_evalcache_slot(uint64_t key) {
+    if (evalcache_table) __builtin_prefetch(&evalcache_table[evalcache_index(key)]);
+}
+inline void prefetch_hash_entries(uint64_t key) {
+    if (tt_table) __builtin_prefetch(&tt_table[static_cast<uint32_t>(key) & (tt_entry_count - 4)]);
+    prefetch_evalcache_slot(key);
+}
 
 // Largest hash size in MB that this machine can address.
 int max_hash_mb();

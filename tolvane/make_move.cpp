@@ -32,16 +32,36 @@ bool is_promotion(int type) {
     return type >= MOVE_PROMOTE_QUEEN && type <= MOVE_PROMOTE_KNIGHT;
 }
 
+// Whether a move of this type that took captured changes the piece counts (and so the
+// material sums).
+bool changes_material(int type, int captured) {
+    return captured != NO_PIECE || type == MOVE_EN_PASSANT || is_promotion(type);
+}
+
 // Board and key changes of one square.
 inline void put_piece(int sq, int colour, int kind) {
-    board_color[sq] = colour;
-    board_piece[sq] = kind;
+    place_man(sq, colour, kind);
     hash_key ^= zobrist_keys.piece[colour][kind][sq];
 }
 inline void take_piece(int sq) {
     hash_key ^= zobrist_keys.piece[board_color[sq]][board_piece[sq]][sq];
-    board_color[sq] = NO_COLOR;
-    board_piece[sq] = NO_PIECE;
+    remove_man(sq);
+}
+// The man of colour and kind goes from -> to (an empty square, or one just emptied) on the
+// board alone: both arrays and one change of the set.
+inline void shift_man(int from, int to, int colour, int kind) {
+    board_color[from] = NO_COLOR;
+    board_piece[from] = NO_PIECE;
+    board_color[to]   = colour;
+    board_piece[to]   = kind;
+    colour_squares[colour] ^= square_bit(from) | square_bit(to);
+}
+// The same on the board alone, for unmake_move, which restores the key from the record.
+inline void set_square(int sq, int colour, int kind) {
+    place_man(sq, colour, kind);
+}
+inline void clear_square(int sq) {
+    remove_man(sq);
 }
 
 // Castling geometry of a king move to c1/g1/c8/g8: the wing, the rook's start and destination.
@@ -54,6 +74,102 @@ castle_plan plan_castle(int colour, int king_to) {
     int row  = colour == WHITE ? 7 : 0;
     int wing = square_file(king_to) == 6 ? CASTLE_SHORT : CASTLE_LONG;
     return {wing, rook_start_square[colour][wing], make_square(wing == CASTLE_SHORT ? 5 : 3, row)};
+}
+
+// The step from square a towards square b when both lie on one rank, file or diagonal, else 0;
+// diagonal tells which. n is the number of steps from a to the board edge along the step.
+struct line {
+    int step;
+    bool diagonal;
+    int n;
+};
+line line_towards(int a, int b) {
+    int df = square_file(b) - square_file(a), dr = square_row(b) - square_row(a);
+    int adf = df < 0 ? -df : df, adr = dr < 0 ? -dr : dr;
+    if ((adf != adr && adf != 0 && adr != 0) || a == b) return {0, false, 0};
+    int sf = (df > 0) - (df < 0), sr = (dr > 0) - (dr < 0);
+    int file = square_file(a), row = square_row(a);
+    int nf = sf > 0 ? 7 - file : sf < 0 ? file : 8;
+    int nr = sr > 0 ? 7 - row : sr < 0 ? row : 8;
+    return {8 * sr + sf, sf != 0 && sr != 0, nf < nr ? nf : nr};
+}
+
+// Whether the first piece from target along the line through the square through is a slider
+// of colour attacker that moves along that line.
+bool slider_behind(int target, int through, int attacker) {
+    int df = square_file(through) - square_file(target),
+        dr = square_row(through) - square_row(target);
+    if (df != 0 && dr != 0 && df != dr && df != -dr) return false; // on no common line
+    const int* counts = piece_counts[attacker];
+    if (counts[QUEEN] + (df != 0 && dr != 0 ? counts[BISHOP] : counts[ROOK]) == 0) return false;
+    line l = line_towards(target, through);
+    for (int sq = target, i = 0; i < l.n; ++i) {
+        sq += l.step;
+        int k = board_piece[sq];
+        if (k == NO_PIECE) continue;
+        return board_color[sq] == attacker && (k == QUEEN || k == (l.diagonal ? BISHOP : ROOK));
+    }
+    return false;
+}
+
+// Whether the piece of colour on sq attacks target.
+bool piece_attacks(int sq, int colour, int target) {
+    int df = square_file(target) - square_file(sq), dr = square_row(target) - square_row(sq);
+    int adf = df < 0 ? -df : df, adr = dr < 0 ? -dr : dr;
+    switch (board_piece[sq]) {
+    case PAWN:
+        return adf == 1 && dr == (colour == WHITE ? -1 : 1);
+    case KNIGHT:
+        return (adf == 1 && adr == 2) || (adf == 2 && adr == 1);
+    case KING:
+        return adf <= 1 && adr <= 1;
+    default: {
+        line l = line_towards(sq, target);
+        int k  = board_piece[sq];
+        if (l.step == 0 || (k != QUEEN && k != (l.diagonal ? BISHOP : ROOK))) return false;
+        int n = adf > adr ? adf : adr;
+        for (int i = 1; i < n; ++i)
+            if (board_piece[sq + i * l.step] != NO_PIECE) return false;
+        return true;
+    }
+    }
+}
+
+// The square of a piece that checks the side to move, worked out on the first question in a
+// position that is in check.
+int checker_square() {
+    int& known = game_history_len > 0 ? game_history[game_history_len - 1].checker : loaded_checker;
+    if (known == NOT_ASKED) known = checking_piece(side_to_move);
+    return known;
+}
+
+// Whether a move to to can end the check of the piece on checker against king: it takes the
+// checker or, against a slider, stands between the two.
+bool can_end_check(int king, int checker, int to) {
+    if (to == checker) return true;
+    int k = board_piece[checker];
+    if (k != BISHOP && k != ROOK && k != QUEEN) return false;
+    line l = line_towards(king, checker);
+    for (int sq = king + l.step; sq != checker; sq += l.step)
+        if (sq == to) return true;
+    return false;
+}
+
+// Whether mover's king is attacked after mover's move from -> to. Before the move mover was
+// in check when was_in_check; the other side never is. Outside check, a move that is no king
+// move and no en-passant capture can only open a line to the king through from.
+bool king_left_attacked(int mover, int from, bool king_moved, int type, bool was_in_check) {
+    if (king_moved || was_in_check || type == MOVE_EN_PASSANT) return in_check(mover);
+    return slider_behind(king_square[mover], from, 1 - mover);
+}
+
+// Whether mover's move from -> to checks the other king: by the piece that arrived on to or by
+// a line opened through from. Castling, en passant and promotions take the full test.
+bool move_gives_check(int mover, int from, int to, int type) {
+    if (type == MOVE_CASTLE || type == MOVE_EN_PASSANT || is_promotion(type))
+        return in_check(1 - mover);
+    int king = king_square[1 - mover];
+    return piece_attacks(to, mover, king) || slider_behind(king, from, mover);
 }
 
 // Whether every square from a to b (both included, same rank) is empty or holds the king or
@@ -78,7 +194,7 @@ int castle_allowed(int from, int to) {
     if (!path_clear(from, to, from, plan.rook_from) ||
         !path_clear(plan.rook_from, plan.rook_to, from, plan.rook_from))
         return 0;
-    if (in_check(colour)) return 0;
+    if (side_to_move_in_check()) return 0;
     int step = from < to ? 1 : -1;
     if (from != to)
         for (int sq = from + step; sq != to; sq += step)
@@ -94,6 +210,8 @@ void push_record(move_record move, int captured) {
     rec.ep_square       = ep_square;
     rec.fifty_counter   = fifty_counter;
     rec.hash_key        = hash_key;
+    rec.gives_check     = -1; // worked out when asked
+    rec.checker         = NOT_ASKED;
 }
 
 // Side, counters and the keys of side, en passant and rights after the board has changed.
@@ -110,6 +228,12 @@ void finish_move(int mover, int old_ep, int old_rights) {
 
 } // namespace
 
+int last_move_gives_check() {
+    history_record& rec = game_history[game_history_len - 1];
+    rec.gives_check = move_gives_check(1 - side_to_move, rec.move.from, rec.move.to, rec.move.type);
+    return rec.gives_check;
+}
+
 int castle_pieces_in_place(int colour, int wing) {
     int row  = colour == WHITE ? 7 : 0;
     int king = king_square[colour], rook = rook_start_square[colour][wing];
@@ -121,11 +245,15 @@ int castle_pieces_in_place(int colour, int wing) {
     return king == make_square(4, row) && rook == make_square(wing == CASTLE_SHORT ? 7 : 0, row);
 }
 
-int make_move(move_record move) {
+// make_move for every type of move; make_move itself takes ordinary moves and double steps
+// on a shorter road.
+[[gnu::noinline]] static int make_any_move(move_record move) {
     if (game_history_len >= MAX_GAME_HISTORY) return 0;
     int mover = side_to_move, other = 1 - mover;
     int from = move.from, to = move.to, type = move.type;
     int old_ep = ep_square, old_rights = castle_rights;
+    const bool was_in_check = side_to_move_in_check();
+    bool king_moved         = true;
 
     if (type == MOVE_CASTLE) {
         if (!castle_allowed(from, to)) return 0;
@@ -143,7 +271,6 @@ int make_move(move_record move) {
         int kind     = board_piece[from];
         int captured = board_piece[to];
         push_record(move, captured);
-        take_piece(from);
         if (captured != NO_PIECE) {
             take_piece(to);
             --piece_counts[other][captured];
@@ -159,8 +286,10 @@ int make_move(move_record move) {
             --piece_counts[mover][PAWN];
             ++piece_counts[mover][placed];
         }
-        put_piece(to, mover, placed);
-        if (kind == KING) king_square[mover] = to;
+        hash_key ^= zobrist_keys.piece[mover][kind][from] ^ zobrist_keys.piece[mover][placed][to];
+        shift_man(from, to, mover, placed);
+        king_moved = kind == KING;
+        if (king_moved) king_square[mover] = to;
         castle_rights &= castle_mask[from] & castle_mask[to];
         if (type == MOVE_DOUBLE_STEP)
             ep_square = mover == WHITE ? to + 8 : to - 8;
@@ -172,16 +301,17 @@ int make_move(move_record move) {
             ++fifty_counter;
     }
     finish_move(mover, old_ep, old_rights);
-    if (in_check(mover)) {
+    if (king_left_attacked(mover, from, king_moved, type, was_in_check)) {
         unmake_move();
         return 0;
     }
-    update_material_sums();
+    if (changes_material(type, game_history[game_history_len - 1].captured)) update_material_sums();
     assert(position_is_consistent());
     return 1;
 }
 
-void unmake_move() {
+// unmake_move for every type of move.
+[[gnu::noinline]] static void unmake_any_move() {
     const history_record& rec = game_history[--game_history_len];
     --search_ply;
     int mover = 1 - side_to_move, other = side_to_move;
@@ -193,31 +323,130 @@ void unmake_move() {
 
     if (type == MOVE_CASTLE) {
         castle_plan plan = plan_castle(mover, to);
-        take_piece(plan.rook_to);
-        take_piece(to);
-        put_piece(from, mover, KING);
-        put_piece(plan.rook_from, mover, ROOK);
+        clear_square(plan.rook_to);
+        clear_square(to);
+        set_square(from, mover, KING);
+        set_square(plan.rook_from, mover, ROOK);
         king_square[mover] = from;
     } else {
         int kind = board_piece[to];
-        take_piece(to);
         if (is_promotion(type)) {
             --piece_counts[mover][kind];
             ++piece_counts[mover][PAWN];
             kind = PAWN;
         }
-        put_piece(from, mover, kind);
+        shift_man(to, from, mover, kind);
         if (kind == KING) king_square[mover] = from;
         if (rec.captured != NO_PIECE) {
-            put_piece(to, other, rec.captured);
+            set_square(to, other, rec.captured);
             ++piece_counts[other][rec.captured];
         }
         if (type == MOVE_EN_PASSANT) {
-            put_piece(mover == WHITE ? to + 8 : to - 8, other, PAWN);
+            set_square(mover == WHITE ? to + 8 : to - 8, other, PAWN);
             ++piece_counts[other][PAWN];
         }
     }
     hash_key = rec.hash_key;
-    update_material_sums();
+    if (changes_material(type, rec.captured)) update_material_sums();
+    assert(position_is_consistent());
+}
+
+// Moves that need none of castling, en passant and promotion: ordinary moves, captures and
+// double steps.
+static bool is_plain(int type) {
+    return type == MOVE_NORMAL || type == MOVE_DOUBLE_STEP;
+}
+
+// The key after a plain move of the man of kind from -> to taking captured (NO_PIECE for none),
+// with the castling rights and en-passant square it leaves.
+[[gnu::always_inline]] static inline uint64_t plain_move_key(int mover, int kind, int from, int to,
+                                                             int captured, int rights, int ep) {
+    uint64_t key = hash_key ^ zobrist_keys.piece[mover][kind][from] ^
+                   zobrist_keys.piece[mover][kind][to] ^ zobrist_keys.side[0] ^
+                   zobrist_keys.side[1];
+    if (captured != NO_PIECE) key ^= zobrist_keys.piece[1 - mover][captured][to];
+    if (rights != castle_rights)
+        key ^= zobrist_keys.castle[castle_rights] ^ zobrist_keys.castle[rights];
+    if (ep_square != -1) key ^= zobrist_keys.ep[ep_square];
+    if (ep != -1) key ^= zobrist_keys.ep[ep];
+    return key;
+}
+
+// The castling rights and the en-passant square after a plain move.
+static int rights_after(int from, int to) {
+    return castle_rights & castle_mask[from] & castle_mask[to];
+}
+static int ep_after(move_record move, int mover) {
+    if (move.type != MOVE_DOUBLE_STEP) return -1;
+    return mover == WHITE ? move.to + 8 : move.to - 8;
+}
+
+uint64_t key_after_move(move_record move) {
+    if (!is_plain(move.type)) return hash_key;
+    const int mover = side_to_move, from = move.from, to = move.to;
+    return plain_move_key(mover, board_piece[from], from, to, board_piece[to],
+                          rights_after(from, to), ep_after(move, mover));
+}
+
+int make_move(move_record move) {
+    if (!is_plain(move.type) || game_history_len >= MAX_GAME_HISTORY) return make_any_move(move);
+    const int mover = side_to_move, other = 1 - mover;
+    const int from = move.from, to = move.to;
+    const bool was_in_check = side_to_move_in_check();
+    const int kind = board_piece[from], captured = board_piece[to];
+    // In check, a move that is no king move and neither takes the checker nor stands in its
+    // way leaves the king attacked.
+    if (was_in_check && kind != KING && !can_end_check(king_square[mover], checker_square(), to))
+        return 0;
+    const int rights = rights_after(from, to), ep = ep_after(move, mover);
+    const uint64_t key = plain_move_key(mover, kind, from, to, captured, rights, ep);
+    push_record(move, captured);
+    if (captured != NO_PIECE) {
+        colour_squares[other] ^= square_bit(to);
+        --piece_counts[other][captured];
+    }
+    shift_man(from, to, mover, kind);
+    if (kind == KING) king_square[mover] = to;
+
+    castle_rights = rights;
+    ep_square     = ep;
+    fifty_counter = kind == PAWN || captured != NO_PIECE ? 0 : fifty_counter + 1;
+    hash_key      = key;
+    side_to_move  = other;
+    ++search_ply;
+    ++game_history_len;
+
+    if (king_left_attacked(mover, from, kind == KING, move.type, was_in_check)) {
+        unmake_move();
+        return 0;
+    }
+    if (captured != NO_PIECE) update_material_sums();
+    assert(position_is_consistent());
+    return 1;
+}
+
+void unmake_move() {
+    const history_record& rec = game_history[game_history_len - 1];
+    if (!is_plain(rec.move.type)) {
+        unmake_any_move();
+        return;
+    }
+    --game_history_len;
+    --search_ply;
+    const int mover = 1 - side_to_move, other = side_to_move;
+    const int from = rec.move.from, to = rec.move.to;
+    side_to_move      = mover;
+    castle_rights     = rec.castle_rights;
+    ep_square         = rec.ep_square;
+    fifty_counter     = rec.fifty_counter;
+    hash_key          = rec.hash_key;
+    const int kind    = board_piece[to];
+    shift_man(to, from, mover, kind);
+    if (kind == KING) king_square[mover] = from;
+    if (rec.captured != NO_PIECE) {
+        set_square(to, other, rec.captured);
+        ++piece_counts[other][rec.captured];
+        update_material_sums();
+    }
     assert(position_is_consistent());
 }

@@ -1,6 +1,8 @@
 // Making and taking back moves on the position; making is also the legality test.
 #pragma once
 
+#include <cstdint>
+
 #include "board.h"
 
 // Plays move for side_to_move. Returns 1 when made; 0 when refused (illegal castling, own king
@@ -8,6 +10,10 @@
 int make_move(move_record move);
 // Takes back the top record of game_history. Only after a make_move that returned 1.
 void unmake_move();
+
+// The key the position will have after move when it is an ordinary move, a capture or a double
+// step; for castling, en passant and promotions the current key.
+uint64_t key_after_move(move_record move);
 
 // 1 when colour's king stands on its castling start square (e1/e8 in standard chess, its back
 // rank in Fischer random) and its own rook on the castling-rook square of wing.

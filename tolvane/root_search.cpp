@@ -147,7 +147,7 @@ int search_root_child(int alpha, int beta, int depth, int ext, int legal, int or
 
 int search_root(int alpha, int beta, int depth) {
     node_count++;
-    if (node_count % static_cast<uint64_t>(check_interval) == 0) check_input_and_time();
+    if ((static_cast<uint32_t>(node_count) & (check_interval - 1)) == 0) check_input_and_time();
     if (stop_flag) return 0;
 
     int stored_depth, tt_flag, tt_score, sufficient;

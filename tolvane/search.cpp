@@ -36,9 +36,14 @@ static bool is_empty_move(move_record m) {
 }
 
 void pick_next_move(int index, int count, move_record* list) {
-    int best = index;
-    for (int i = index + 1; i < count; i++)
-        if (list[i].score > list[best].score) best = i;
+    int best = index, best_score = list[index].score;
+    for (int i = index + 1; i < count; i++) {
+        // Without branches: the scores come in no predictable order.
+        const int score   = list[i].score;
+        const bool better = score > best_score;
+        best              = better ? i : best;
+        best_score        = better ? score : best_score;
+    }
     if (best != index) {
         move_record t = list[index];
         list[index]   = list[best];
@@ -101,7 +106,7 @@ int move_extension(int full, int amount) {
     const history_record& now = game_history[game_history_len - 1];
     int to                    = now.move.to;
     // Check, unless the checking piece simply hangs.
-    if (in_check(side_to_move) && see(side_to_move, to, now.move.from, 1) >= 0) return amount;
+    if (side_to_move_in_check() && see(side_to_move, to, now.move.from, 1) >= 0) return amount;
     // A pawn one step from promotion in the ending.
     if (total_material <= 4074 && board_piece[to] == 0) {
         int row = to >> 3;
@@ -157,6 +162,8 @@ static void make_null_move() {
     r.ep_square       = ep_square;
     r.fifty_counter   = fifty_counter;
     r.hash_key        = hash_key;
+    r.gives_check     = 0; // the side not to move is never in check
+    r.checker         = -1;
     if (ep_square != -1) hash_key ^= zobrist_keys.ep[ep_square];
     hash_key ^= zobrist_keys.side[side_to_move];
     side_to_move = 1 - side_to_move;
@@ -184,6 +191,7 @@ static void unmake_null_move() {
 // for, or the tablebases take it (both on and few enough men for them); otherwise the
 // tablebases answer positions of at most egtb_men men.
 static bool probe_databases(int alpha, int beta, int depth, bool pv_node, int* score) {
+    if (!egbb_loaded && !egtb_enabled) return false;
     const int men = men_on_board();
     if (egbb_loaded) {
         if (men > egbb_men_limit()) return false;
@@ -194,6 +202,29 @@ static bool probe_databases(int alpha, int beta, int depth, bool pv_node, int* s
 }
 static bool probe_tablebases_quiescence(int alpha, int beta, int* score) {
     return egtb_quiescence_probe(alpha, beta, score) != 0;
+}
+
+// The table entries of the position after a move, asked for as soon as the move is picked
+// (a quiescence node reads only the evaluation cache). The key of a castling, an en-passant
+// capture or a promotion is known only once the move is made.
+static bool key_known_before(move_record m) {
+    return m.type == MOVE_NORMAL || m.type == MOVE_DOUBLE_STEP;
+}
+static void prefetch_after(move_record m) {
+    if (key_known_before(m)) prefetch_hash_entries(key_after_move(m));
+}
+static void prefetch_slot_after(move_record m) {
+    if (key_known_before(m)) prefetch_evalcache_slot(key_after_move(m));
+}
+static int make_search_move(move_record m) {
+    if (!make_move(m)) return 0;
+    if (!key_known_before(m)) prefetch_hash_entries(hash_key);
+    return 1;
+}
+static int make_quiescence_move(move_record m) {
+    if (!make_move(m)) return 0;
+    if (!key_known_before(m)) prefetch_evalcache_slot(hash_key);
+    return 1;
 }
 
 // Quiet for history and killers: the target is empty and the move no promotion.
@@ -208,7 +239,7 @@ static bool node_ends_early(int& alpha, int& beta, int* result) {
     const int ply  = search_ply;
     pv_length[ply] = ply;
     node_count++;
-    if (node_count % static_cast<uint64_t>(check_interval) == 0) check_input_and_time();
+    if ((static_cast<uint32_t>(node_count) & (check_interval - 1)) == 0) check_input_and_time();
     *result = 0;
     if (stop_flag) return true;
     if (alpha < ply - 9999) alpha = ply - 9999;
@@ -244,7 +275,7 @@ int search(int alpha, int beta, int depth, int null_ok) {
     if (probe_databases(alpha, beta, depth, pv_node, &db_score)) return db_score;
 
     const int side     = side_to_move;
-    const bool in_chk  = in_check(side) != 0;
+    const bool in_chk  = side_to_move_in_check() != 0;
     bool futility      = false;
     bool count_pruning = false;
     bool mate_threat   = false;
@@ -275,6 +306,7 @@ int search(int alpha, int beta, int depth, int null_ok) {
                     tt_flag == TT_UPPER && tt_score < beta && stored_depth >= nd + game_history_len;
                 if (!skip && game_history_len < MAX_GAME_HISTORY - 1) {
                     make_null_move();
+                    prefetch_hash_entries(hash_key);
                     int score =
                         nd < 2 ? -quiescence(-beta, 1 - beta, 0) : -search(-beta, 1 - beta, nd, 0);
                     unmake_null_move();
@@ -304,7 +336,8 @@ int search(int alpha, int beta, int depth, int null_ok) {
                     move_record m = list[i];
                     if (m.type > 4) continue;
                     if (see(side, m.to, m.from, 0) < thr - eval) continue;
-                    if (!make_move(m)) continue;
+                    prefetch_after(m);
+                    if (!make_search_move(m)) continue;
                     total_material = material_sum();
                     int score      = -search(-thr, 1 - thr, depth - 8, 1);
                     unmake_move();
@@ -347,9 +380,10 @@ int search(int alpha, int beta, int depth, int null_ok) {
 
     for (int i = 0; i < count; i++) {
         pick_next_move(i, count, list);
+        prefetch_after(list[i]);
         const move_record m = list[i];
         const bool quiet    = is_quiet(m);
-        if (!make_move(m)) continue;
+        if (!make_search_move(m)) continue;
         legal++;
         total_material = material_sum();
         const int ext  = move_extension(pv_node, pv_node ? 2 : 1);
@@ -426,7 +460,7 @@ int quiescence(int alpha, int beta, int qdepth) {
 
     if (ply > sel_depth) sel_depth = ply;
     const int side    = side_to_move;
-    const bool in_chk = in_check(side) != 0;
+    const bool in_chk = side_to_move_in_check() != 0;
     move_record list[256];
     int count, best, stand = 0, delta = 0;
     bool use_delta = false;
@@ -453,7 +487,8 @@ int quiescence(int alpha, int beta, int qdepth) {
         const move_record m = list[i];
         int score;
         if (in_chk) {
-            if (!make_move(m)) continue;
+            prefetch_slot_after(m);
+            if (!make_quiescence_move(m)) continue;
             legal++;
             score = -quiescence(-beta, -alpha, qdepth - 1);
             unmake_move();
@@ -462,12 +497,14 @@ int quiescence(int alpha, int beta, int qdepth) {
                 int victim = m.type == 3 ? 0 : board_piece[m.to];
                 if (piece_values[victim] < delta) continue;
             }
-            if (m.score == -1 || see(side, m.to, m.from, 1) < 0) continue;
+            if (m.score == -1) continue;
+            prefetch_slot_after(m); // while the exchange is worked out
+            if (see(side, m.to, m.from, 1) < 0) continue;
             if (qdepth <= -7) {
                 score              = see(side, m.to, m.from, 0) + stand;
                 pv_length[ply + 1] = ply + 1; // no node below: the line ends with this move
             } else {
-                if (!make_move(m)) continue;
+                if (!make_quiescence_move(m)) continue;
                 score = -quiescence(-beta, -alpha, qdepth - 1);
                 unmake_move();
             }

@@ -27,7 +27,7 @@ extern int stop_flag;
 extern int start_time;
 extern int time_checks_enabled;
 extern int fail_low_count, fail_high_count, last_fail;
-extern int check_interval;
+extern int check_interval; // 1024 or 16384: a power of two, so polling tests a mask
 extern uint64_t node_count;
 
 // Wall-clock milliseconds; wraps in 32 bits, only differences are meaningful.

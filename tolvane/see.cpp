@@ -119,8 +119,7 @@ int see(int side, int to, int from, int quick) {
     int victim     = see_piece_values[victim_kind(to)];
     int mover_kind = board_piece[from], mover_colour = board_color[from];
     if (quick && victim >= see_piece_values[mover_kind]) return 0;
-    board_piece[from] = NO_PIECE;
-    board_color[from] = NO_COLOR;
+    remove_man(from);
     collect_attackers(to);
 
     int gain[32];
@@ -155,7 +154,6 @@ int see(int side, int to, int from, int quick) {
         for (int k = d - 1; k >= 1; --k)
             if (-gain[k] < gain[k - 1]) gain[k - 1] = -gain[k];
     }
-    board_piece[from] = mover_kind;
-    board_color[from] = mover_colour;
+    place_man(from, mover_colour, mover_kind);
     return gain[0];
 }

@@ -2,6 +2,8 @@
 // colour-mirror property.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -300,6 +302,91 @@ TEST_F(Eval, LazyMarginFollowsFullEvaluations) {
     reset_lazy_margin();
     EXPECT_EQ(lazy_margin_sum, 0);
     EXPECT_EQ(lazy_margin_count, 1);
+}
+
+// The margin is the mean |score - material| of all full evaluations since the reset, over
+// thousands of them along random walks (small and large sums, statistics set from outside).
+TEST_F(Eval, LazyMarginIsTheMeanOverManyEvaluations) {
+    std::mt19937 rng(27);
+    int compared               = 0;
+    const char* const starts[] = {"r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ -",
+                                  "8/5pk1/6p1/3P4/2p1P1P1/2P2K2/8/8 w - -"};
+    for (int round = 0; round < 3; ++round) {
+        reset_lazy_margin();
+        if (round == 2) {
+            lazy_margin_sum   = 123456789;
+            lazy_margin_count = 1000;
+        }
+        for (const char* fen : starts) {
+            ASSERT_TRUE(load(fen));
+            for (int i = 0; i < 2000; ++i) {
+                move_record list[MAX_MOVES];
+                int count = generate_moves(list);
+                if (count == 0 || !make_move(list[rng() % count])) continue;
+                if (fifty_counter > 60) {
+                    ASSERT_TRUE(load(fen));
+                }
+                int64_t sum = lazy_margin_sum, n = lazy_margin_count;
+                evaluate(-9999, 9999);
+                if (lazy_margin_count == n) continue; // from the cache or an early return
+                int64_t added = lazy_margin_sum - sum;
+                EXPECT_GE(added, 0);
+                EXPECT_EQ(lazy_margin, static_cast<int>(lazy_margin_sum / lazy_margin_count) + 16);
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 3000);
+    reset_lazy_margin();
+}
+
+// Every material of up to three men a side against the list of drawish configurations.
+TEST_F(Eval, DrawishMaterialIsExactlyTheListed) {
+    const std::vector<std::string> listed = {
+        "N-P",  "B-P",  "P-N",   "P-B",   "B-N",   "N-B",   "-NN",    "NN-",    "PP-N",   "PP-B",
+        "BB-R", "BN-R", "NN-R",  "NN-B",  "NN-N",  "N-PP",  "B-PP",   "R-BB",   "R-BN",   "R-NN",
+        "B-NN", "N-NN", "NP-NN", "BP-NN", "NN-NP", "NN-BP", "NPP-NN", "BPP-NN", "NN-NPP", "NN-BPP"};
+    // Men of one side as letters, queens first and pawns last.
+    std::vector<std::string> sides = {""};
+    const std::string kinds        = "QRBNP";
+    for (size_t i = 0; i < sides.size(); ++i)
+        if (sides[i].size() < 3)
+            for (size_t k = sides[i].empty() ? 0 : kinds.find(sides[i].back()); k < 5; ++k)
+                sides.push_back(sides[i] + kinds[k]);
+    ASSERT_EQ(sides.size(), 56u);
+    // White's men on a3, b3, d3 and Black's on a6, b6, d6, kings on h1 and h8: no checks.
+    auto row = [](const std::string& men, bool white) {
+        const int files[3] = {0, 1, 3};
+        char squares[8]    = {0};
+        for (size_t i = 0; i < men.size(); ++i)
+            squares[files[i]] = white ? men[i] : static_cast<char>(men[i] - 'A' + 'a');
+        std::string r;
+        int empty = 0;
+        for (char c : squares) {
+            if (!c) {
+                ++empty;
+                continue;
+            }
+            if (empty) r += static_cast<char>('0' + empty);
+            r += c;
+            empty = 0;
+        }
+        if (empty) r += static_cast<char>('0' + empty);
+        return r;
+    };
+    int drawish    = 0;
+    const int mode = protocol_mode;
+    protocol_mode  = PROTOCOL_UCI; // loading keeps the hash tables
+    for (const std::string& w : sides)
+        for (const std::string& b : sides) {
+            std::string fen = "7k/8/" + row(b, false) + "/8/8/" + row(w, true) + "/8/7K w - -";
+            ASSERT_EQ(load_fen(fen.c_str()), 1) << fen;
+            bool expected = std::find(listed.begin(), listed.end(), w + "-" + b) != listed.end();
+            EXPECT_EQ(drawish_material(), expected ? 1 : 0) << w << "-" << b;
+            drawish += expected;
+        }
+    protocol_mode = mode;
+    EXPECT_EQ(drawish, 30);
 }
 
 TEST_F(Eval, FewAttackUnitsUseTheCurveAtTwiceTheUnits) {

@@ -127,3 +127,28 @@ TEST(HashTable, MissingKeyAndEvaluationCache) {
     must_load("4k3/8/8/8/8/8/8/R3K3 w Q -");
     EXPECT_EQ(evalcache_probe(), EVALCACHE_MISS);
 }
+
+// The cache slot is the key modulo the slot count, for counts that are powers of two (64 MB:
+// 2^19 slots) and for counts that are not (24 MB: 3 x 2^16 slots).
+TEST(HashTable, EvaluationCacheSlotIsTheKeyModuloTheCount) {
+    for (int mb : {64, 24}) {
+        SCOPED_TRACE(mb);
+        set_hash_size_mb(mb);
+        alloc_hash_tables();
+        const uint64_t count = evalcache_entry_count, key = 0x1234567890001234ull;
+        hash_key = key;
+        evalcache_store(7);
+        hash_key = key + count; // the same slot
+        EXPECT_EQ(evalcache_probe(), EVALCACHE_MISS);
+        evalcache_store(8);
+        hash_key = key;
+        EXPECT_EQ(evalcache_probe(), EVALCACHE_MISS);
+        hash_key = key + count;
+        EXPECT_EQ(evalcache_probe(), 8);
+        hash_key = key + 1; // the next slot, untouched
+        evalcache_store(9);
+        hash_key = key + count;
+        EXPECT_EQ(evalcache_probe(), 8);
+        free_hash_tables();
+    }
+}

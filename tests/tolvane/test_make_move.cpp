@@ -53,6 +53,8 @@ void expect_state_from_scratch() {
         EXPECT_EQ(piece_material[c], material[c]);
         EXPECT_EQ(pawn_material[c], pawns[c]);
     }
+    EXPECT_EQ(side_to_move_in_check(), in_check(side_to_move)) << "recorded check";
+    EXPECT_EQ(in_check(1 - side_to_move), 0);
     EXPECT_TRUE(position_is_consistent());
 }
 
@@ -75,10 +77,13 @@ TEST(MakeMove, RandomWalksKeepIncrementalStateExact) {
                 std::string before = current_fen();
                 uint64_t key       = hash_key;
                 for (int i = 0; i < count; ++i) {
-                    int len = game_history_len;
+                    int len          = game_history_len;
+                    uint64_t forward = key_after_move(list[i]);
+                    bool plain = list[i].type == MOVE_NORMAL || list[i].type == MOVE_DOUBLE_STEP;
                     if (make_move(list[i])) {
                         legal.push_back(list[i]);
                         EXPECT_EQ(game_history_len, len + 1);
+                        EXPECT_EQ(forward, plain ? hash_key : key) << "key_after_move";
                         expect_state_from_scratch();
                         unmake_move();
                     } else {
