@@ -24,64 +24,11 @@ void Mobility::king_zone(BitBoard const& king, int colour) {
         colour == 0 ? box | (box << 16) | (box << 24) : box | (box >> 16) | (box >> 24);
 }
 
-// Attack set of one piece (a one-square set) over the given blockers.
-BitBoard Mobility::attack_set(BitBoard const& piece, kind_t kind, BitBoard const& blockers) const {
-    switch (kind) {
-    case knight_kind:
-        return m_attacks.knight(piece);
-    case bishop_kind:
-        return m_attacks.bishop(piece, blockers);
-    case rook_kind:
-        return m_attacks.rook(piece, blockers);
-    default:
-        return m_attacks.queen(piece, blockers);
-    }
-}
-
-// Adds one piece's attacks A: kind and colour sets, safe-mobility value of the squares not
-// covered by own pawns or by enemy attacks of lower kinds (complete, since each kind is done for
-// White and then Black before the next kind), battlefield attacks, safe queen squares.
-void Mobility::add_piece(BitBoard const& a, kind_t kind, int colour, BitBoard const& own_pawns) {
-    Side& own         = m_side[colour];
-    Side const& enemy = m_side[colour ^ 1];
-    BitBoard lower    = enemy.pawn;
-    if (kind >= rook_kind) lower |= enemy.knight | enemy.bishop;
-    if (kind == queen_kind) lower |= enemy.rook;
-    BitBoard const safe = a & ~own_pawns & ~lower;
-    int const n         = safe.popcount();
-    int v               = 0;
-    switch (kind) {
-    case knight_kind:
-        own.knight |= a;
-        v = m_knight_table[n];
-        m_safe_knight += colour == 0 ? v : -v;
-        break;
-    case bishop_kind:
-        own.bishop |= a;
-        v = m_bishop_table[n];
-        m_safe_bishop += colour == 0 ? v : -v;
-        break;
-    case rook_kind:
-        own.rook |= a;
-        v = m_rook_table[n];
-        m_safe_rook += colour == 0 ? v : -v;
-        break;
-    case queen_kind:
-        own.queen |= a;
-        own.safe_queen |= safe;
-        v = m_queen_table[n];
-        m_safe_queen += colour == 0 ? v : -v;
-        break;
-    }
-    own.all |= a;
-    m_safe += colour == 0 ? v : -v;
-    m_battlefield_attack[4 * colour + kind] |= a & m_battlefield[colour ^ 1];
-}
-
 // Safe queen squares of a colour that check the enemy king over all pieces.
 void Mobility::safe_checks(BitBoard const& enemy_king, BitBoard const& pieces, int colour) {
+    BitBoard const& safe = m_side[colour].safe_queen;
     m_side[colour].safe_checks =
-        enemy_king ? m_side[colour].safe_queen & m_attacks.queen(enemy_king, pieces) : BitBoard();
+        enemy_king && safe ? safe & m_attacks.queen(enemy_king, pieces) : BitBoard();
 }
 
 // Weighted count of the attacker colour's attacks on a king box.
