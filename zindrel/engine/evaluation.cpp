@@ -26,6 +26,16 @@ bool has(BitBoard const& set, int square) {
     return static_cast<bool>(set & Square(square).bitboard());
 }
 
+// roundf: to the nearest integer, halves away from zero, the sign of zero kept. The difference
+// of a value and its truncation is exact, so the half test is too.
+float round_half_away(float x) {
+    float const a = std::fabs(x);
+    if (!(a < 8388608.0f)) return x; // already integral (or not a number)
+    float t = static_cast<float>(static_cast<int32_t>(a));
+    if (a - t >= 0.5f) t += 1.0f;
+    return std::copysign(t, x);
+}
+
 } // namespace
 
 Evaluation::Evaluation(ChessPosition const& position, Tables& tables)
@@ -83,12 +93,17 @@ int Evaluation::static_eval() {
     compute_opposite_colored_bishops();
     m_features[f_stm] = static_cast<float>(2 * m_position.stm() - 1);
 
-    std::vector<float> const& mg = m_weight.mg();
-    std::vector<float> const& eg = m_weight.eg();
-    float total                  = 0.0f;
-    for (int i = 0; i < feature_count; ++i)
-        total += m_features[i] * eg[i] * m_endgame + m_features[i] * mg[i] * m_phase;
-    m_total = roundf(static_cast<float>(total / (m_features[f_opposite_colored_bishops] + 1.0)));
+    // The terms first (independent of each other), then their sum in feature order.
+    float const* f  = m_features.data();
+    float const* mg = m_weight.mg().data();
+    float const* eg = m_weight.eg().data();
+    float const e = m_endgame, ph = m_phase;
+    float term[feature_count];
+    for (int i = 0; i < feature_count; ++i) term[i] = f[i] * eg[i] * e + f[i] * mg[i] * ph;
+    float total = 0.0f;
+    for (int i = 0; i < feature_count; ++i) total += term[i];
+    // Dividing by 1 or 2 in double and narrowing gives the float itself or its half.
+    m_total = round_half_away(f[f_opposite_colored_bishops] != 0.0f ? total * 0.5f : total);
 
     int r = 0;
     if (recognise(r)) {
@@ -100,7 +115,12 @@ int Evaluation::static_eval() {
 
 // Middle-game fraction from the pieces on the board (1 at the start; above 1 with promotions).
 int Evaluation::compute_phase() {
-    int const nobelmen = m_position.nobelmen();
+    // The non-pawn material counted from the material signature, which follows every move.
+    MaterialIndex const& mi = m_position.materialindex();
+    int const nobelmen = 300 * (mi.get_whiteknight() + mi.get_whitebishop() + mi.get_blackknight() +
+                                mi.get_blackbishop()) +
+                         500 * (mi.get_whiterook() + mi.get_blackrook()) +
+                         900 * (mi.get_whitequeen() + mi.get_blackqueen());
     m_phase            = static_cast<float>(nobelmen) / 6200.0f;
     m_endgame          = 1.0f - m_phase;
     return nobelmen;

@@ -39,6 +39,18 @@ int Mobility::attacks_on_king(int attacker, BitBoard const& box) const {
            80 * (a.queen & box).popcount();
 }
 
+int Mobility::king_pressure(int attacker, BitBoard const& box) const {
+    Side const& a    = m_side[attacker];
+    BitBoard const p = a.pawn & box, n = a.knight & box, b = a.bishop & box, r = a.rook & box,
+                   q = a.queen & box;
+    int const kinds  = static_cast<bool>(p) + static_cast<bool>(n) + static_cast<bool>(b) +
+                      static_cast<bool>(r) + static_cast<bool>(q);
+    int const weight = m_king_attack_weight[kinds];
+    if (weight == 0) return 0;
+    return weight * (20 * n.popcount() + 10 * p.popcount() + 20 * b.popcount() + 40 * r.popcount() +
+                     80 * q.popcount());
+}
+
 // Weight by the number of the attacker's kinds (pawn .. queen) that reach the king box.
 int Mobility::attackweight(int attacker, BitBoard const& box) const {
     Side const& a = m_side[attacker];

@@ -134,10 +134,7 @@ class Mobility {
     int attacks_on_black_king() const { return attacks_on_king(0, m_box[1]); }
     int attackweight_white_king() const { return attackweight(1, m_box[0]); }
     int attackweight_black_king() const { return attackweight(0, m_box[1]); }
-    int king_safety() const {
-        return attackweight_black_king() * attacks_on_black_king() -
-               attackweight_white_king() * attacks_on_white_king();
-    }
+    int king_safety() const { return king_pressure(0, m_box[1]) - king_pressure(1, m_box[0]); }
     int safe_queen_checks() const {
         return m_side[0].safe_checks.popcount() - m_side[1].safe_checks.popcount();
     }
@@ -247,6 +244,9 @@ class Mobility {
     }
     void safe_checks(BitBoard const& enemy_king, BitBoard const& pieces, int colour);
     int attacks_on_king(int attacker, BitBoard const& box) const;
+    // Weight times attack count of the attacker colour on a king box; the count is not needed
+    // when the weight is 0 (fewer than two kinds).
+    int king_pressure(int attacker, BitBoard const& box) const;
     int attackweight(int attacker, BitBoard const& box) const;
     int hanging(BitBoard const& own, BitBoard const& minors, BitBoard const& rooks,
                 BitBoard const& queens, int colour) const;
