@@ -251,8 +251,6 @@ int Analysis::pv_search(int const& depth, int alpha, int beta, PrincipalVariatio
     pv.clear();
     int bounded;
     if (mate_distance_bounds(alpha, beta, bounded)) return bounded;
-    movetable mt;
-    generate(mt);
     bool in_check = m_position.check();
     if (m_ply > 0) {
         if (m_position.draw_by_threefold_repetition()) return 0;
@@ -272,6 +270,9 @@ int Analysis::pv_search(int const& depth, int alpha, int beta, PrincipalVariatio
         if (is_legal(stored)) hash = stored(m_position);
     }
 
+    // The movetable is made only where it is used; making it earlier changes nothing.
+    movetable mt;
+    generate(mt);
     Move buffer[MoveList::capacity];
     MoveList list(buffer);
     m_generator.serialize_moves(m_position, mt, list);
@@ -349,8 +350,6 @@ int Analysis::nullwindow_search(int depth, int alpha, int beta) {
     Move hash;
     if (depth < 1 || m_ply > max_ply) return horizon(alpha, beta);
 
-    movetable mt;
-    m_generator.create_movetable(m_position, mt);
     bool in_check = m_position.check();
     int e         = -infinity;
     if (!in_check) {
@@ -391,6 +390,9 @@ int Analysis::nullwindow_search(int depth, int alpha, int beta) {
             }
         }
     }
+    // The movetable is made only where it is used; only the side to move's entries are read.
+    movetable mt;
+    generate(mt);
     if (hash.code() != nullmove) m_generator.remove(hash, mt);
 
     Move buffer[MoveList::capacity];
@@ -429,8 +431,6 @@ int Analysis::nullwindow_search(int depth, int alpha, int beta) {
 // Captures and promotions below the horizon (all moves when in check); no table, no sorting.
 int Analysis::quiescence(int alpha, int beta, int qdepth) {
     if (qdepth < 0) new_node();
-    movetable mt;
-    generate(mt);
     bool in_check = m_position.check();
     int e;
     if (!in_check) {
@@ -446,6 +446,9 @@ int Analysis::quiescence(int alpha, int beta, int qdepth) {
     int best = std::max(alpha, e);
     if (m_action.load() == stop_search) return best;
 
+    // The movetable is made only where it is used (not after a stand-pat cut).
+    movetable mt;
+    generate(mt);
     Move buffer[MoveList::capacity];
     MoveList list(buffer);
     if (in_check) {
