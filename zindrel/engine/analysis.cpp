@@ -618,9 +618,24 @@ void Analysis::localsort(MoveList& list, int depth, bool pv, Move hash) {
             m.xcode(static_cast<xmove_t>(mate_attack_class(m, depth)));
     }
 
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j)
+    exchange_sort(list);
+}
+
+// For each position i, every later move of a smaller class is exchanged with the move at i. The
+// moves at i and after hold a known count of each class (0 to no_xmove_t, as localsort gives
+// them), so the scan of i stops once the move at i has the smallest class among them: no later
+// exchange can happen. The exchanges made are those of the full scans.
+void Analysis::exchange_sort(MoveList& list) {
+    int const n               = list.size();
+    int count[no_xmove_t + 1] = {};
+    for (int i = 0; i < n; ++i) ++count[list[i].xcode()];
+    unsigned smallest = 0;
+    for (int i = 0; i < n; ++i) {
+        while (count[smallest] == 0) ++smallest;
+        for (int j = i + 1; j < n && list[i].xcode() > smallest; ++j)
             if (list[j].xcode() < list[i].xcode()) std::swap(list[i], list[j]);
+        --count[list[i].xcode()];
+    }
 }
 
 // After the first move failed low: the first later move that beats alpha at a reduced depth

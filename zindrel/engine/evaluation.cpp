@@ -13,6 +13,11 @@
 
 namespace {
 
+// Squares of a set; the count of an empty set is skipped.
+int count(BitBoard const& b) {
+    return b ? b.popcount() : 0;
+}
+
 // 1 when the condition holds, else 0, as a feature value.
 float flag(bool b) {
     return b ? 1.0f : 0.0f;
@@ -298,29 +303,20 @@ void Evaluation::compute_king_safety() {
     int const rights          = p.castlingrights();
     m_features[f_castling_rights] =
         static_cast<float>(20 * (((rights & 0xFF) != 0) - (rights > 255)));
-    m_features[f_pawn_storm] =
-        static_cast<float>(5 * ((wp & bbf).popcount() - (bp & wbf).popcount()));
+    m_features[f_pawn_storm] = static_cast<float>(5 * (count(wp & bbf) - count(bp & wbf)));
     m_features[f_open_files_on_king] =
-        static_cast<float>(15 * ((bbox & m_open[0]).popcount() - (wbox & m_open[1]).popcount()));
+        static_cast<float>(15 * (count(bbox & m_open[0]) - count(wbox & m_open[1])));
 
-    BitBoard const white_kinds[4]  = {p.white_knight(), p.white_bishop(), p.white_rook(),
-                                      p.white_queen()};
-    BitBoard const black_kinds[4]  = {p.black_knight(), p.black_bishop(), p.black_rook(),
-                                      p.black_queen()};
-    BitBoard const white_attack[4] = {
-        m.white_knight_battlefield_attack(), m.white_bishop_battlefield_attack(),
-        m.white_rook_battlefield_attack(), m.white_queen_battlefield_attack()};
-    BitBoard const black_attack[4] = {
-        m.black_knight_battlefield_attack(), m.black_bishop_battlefield_attack(),
-        m.black_rook_battlefield_attack(), m.black_queen_battlefield_attack()};
+    // Knights, bishops, rooks, queens: codes 2-5 for White, 10-13 for Black.
     for (int k = 0; k < 4; ++k) {
-        m_features[f_knight_king_contact + k] = flag(static_cast<bool>(white_kinds[k] & bbox)) -
-                                                flag(static_cast<bool>(black_kinds[k] & wbox));
+        BitBoard const& white = p.piece(2 + k);
+        BitBoard const& black = p.piece(10 + k);
+        m_features[f_knight_king_contact + k] =
+            flag(static_cast<bool>(white & bbox)) - flag(static_cast<bool>(black & wbox));
         m_features[f_knight_battlefield_contact + k] =
-            flag(static_cast<bool>(white_kinds[k] & bbf)) -
-            flag(static_cast<bool>(black_kinds[k] & wbf));
+            flag(static_cast<bool>(white & bbf)) - flag(static_cast<bool>(black & wbf));
         m_features[f_knight_battlefield_attack + k] =
-            static_cast<float>(white_attack[k].popcount() - black_attack[k].popcount());
+            static_cast<float>(m.battlefield_attack_count(k) - m.battlefield_attack_count(4 + k));
     }
 }
 

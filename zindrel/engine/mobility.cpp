@@ -10,9 +10,9 @@ Mobility::Mobility(Attacks const& attacks)
       m_queen_table{-22, -12, -8, -5, -2, 0,  4,  6,  8,  10, 11, 13, 14, 15,
                     15,  17,  18, 19, 20, 22, 23, 24, 25, 26, 27, 28, 29, 30},
       m_safe(0), m_safe_knight(0), m_safe_bishop(0), m_safe_rook(0),
-      m_safe_queen(0), m_battlefield_attack{}, m_box{}, m_battlefield{}, m_side{},
-      m_king_attack_weight{0,   0,   128, 192, 225, 241, 248, 253,
-                           256, 256, 256, 256, 256, 256, 256, 256} {}
+      m_safe_queen(0), m_battlefield_attack{}, m_battlefield_count{}, m_box{},
+      m_battlefield{}, m_side{}, m_king_attack_weight{0,   0,   128, 192, 225, 241, 248, 253,
+                                                      256, 256, 256, 256, 256, 256, 256, 256} {}
 
 // Box: the king square widened by a rank up and down, then a file left and right. Battlefield:
 // the box plus the box moved two and three ranks towards the enemy. No king gives empty zones.
@@ -47,8 +47,8 @@ int Mobility::king_pressure(int attacker, BitBoard const& box) const {
                       static_cast<bool>(r) + static_cast<bool>(q);
     int const weight = m_king_attack_weight[kinds];
     if (weight == 0) return 0;
-    return weight * (20 * n.popcount() + 10 * p.popcount() + 20 * b.popcount() + 40 * r.popcount() +
-                     80 * q.popcount());
+    auto count = [](BitBoard const& s) { return s ? s.popcount() : 0; };
+    return weight * (20 * count(n) + 10 * count(p) + 20 * count(b) + 40 * count(r) + 80 * count(q));
 }
 
 // Weight by the number of the attacker's kinds (pawn .. queen) that reach the king box.

@@ -105,6 +105,8 @@ class Mobility {
     BitBoard const& black_bishop_battlefield_attack() const { return m_battlefield_attack[5]; }
     BitBoard const& black_rook_battlefield_attack() const { return m_battlefield_attack[6]; }
     BitBoard const& black_queen_battlefield_attack() const { return m_battlefield_attack[7]; }
+    // Squares of the battlefield-attack set i (White N B R Q, then Black N B R Q).
+    int battlefield_attack_count(int i) const { return m_battlefield_count[i]; }
 
     BitBoard const& white_king_neighbourhood() const { return m_box[0]; }
     BitBoard const& black_king_neighbourhood() const { return m_box[1]; }
@@ -170,9 +172,18 @@ class Mobility {
     template <int kind, int colour, class Position> void pieces_of_kind(Position const& p) {
         Side& own              = m_side[colour];
         Side const& enemy      = m_side[colour ^ 1];
-        uint64_t const occ     = BitBoard::to_ull(p.pieces());
         unsigned long long set = BitBoard::to_ull(p.piece(code_of<kind>() + (colour ? 8 : 0)));
-        uint64_t blockers      = occ;
+        int const slot         = 4 * colour + kind;
+        if (!set) {
+            // No piece of the kind: empty sets and nothing added.
+            kind_set<kind>(own) = BitBoard();
+            if (kind == queen_kind) own.safe_queen = BitBoard();
+            m_battlefield_attack[slot] = BitBoard();
+            m_battlefield_count[slot]  = 0;
+            return;
+        }
+        uint64_t const occ = BitBoard::to_ull(p.pieces());
+        uint64_t blockers  = occ;
         if (kind == bishop_kind) blockers &= ~BitBoard::to_ull(p.piece(colour ? 13 : 5));
         if (kind == rook_kind)
             blockers &= ~BitBoard::to_ull(p.piece(colour ? 12 : 4) | p.piece(colour ? 13 : 5));
@@ -192,28 +203,40 @@ class Mobility {
             sum += table[BitBoard::popcount(safe)];
         }
         if (colour) sum = -sum;
+        kind_set<kind>(own) = attacked;
         switch (kind) {
         case knight_kind:
-            own.knight = attacked;
             m_safe_knight += sum;
             break;
         case bishop_kind:
-            own.bishop = attacked;
             m_safe_bishop += sum;
             break;
         case rook_kind:
-            own.rook = attacked;
             m_safe_rook += sum;
             break;
         case queen_kind:
-            own.queen      = attacked;
             own.safe_queen = safe_all;
             m_safe_queen += sum;
             break;
         }
         own.all |= attacked;
         m_safe += sum;
-        m_battlefield_attack[4 * colour + kind] = BitBoard(attacked) & m_battlefield[colour ^ 1];
+        BitBoard const battlefield = BitBoard(attacked) & m_battlefield[colour ^ 1];
+        m_battlefield_attack[slot] = battlefield;
+        m_battlefield_count[slot]  = battlefield ? battlefield.popcount() : 0;
+    }
+    // The attack set of a kind in a colour's sets.
+    template <int kind> static BitBoard& kind_set(Side& side) {
+        switch (kind) {
+        case knight_kind:
+            return side.knight;
+        case bishop_kind:
+            return side.bishop;
+        case rook_kind:
+            return side.rook;
+        default:
+            return side.queen;
+        }
     }
     // White piece code of a kind.
     template <int kind> static constexpr int code_of() { return kind + 2; }
@@ -258,6 +281,7 @@ class Mobility {
     std::array<int, 28> m_queen_table;
     int m_safe, m_safe_knight, m_safe_bishop, m_safe_rook, m_safe_queen;
     std::array<BitBoard, 8> m_battlefield_attack; // White N B R Q, then Black N B R Q
+    std::array<int, 8> m_battlefield_count;       // the number of squares of each
     std::array<BitBoard, 2> m_box;                // White, Black
     std::array<BitBoard, 2> m_battlefield;        // White, Black
     std::array<Side, 2> m_side;                   // White, Black
