@@ -85,6 +85,7 @@ int Evaluation::static_eval() {
     assert(m_position.white_king().popcount() == 1 && m_position.black_king().popcount() == 1);
     ++m_total_evals;
     m_total = 0.0f;
+    if (m_memo_valid && same_as_memo()) return finish(m_memo_partial);
     compute_phase();
     compute_material();
     compute_mobility();
@@ -96,19 +97,31 @@ int Evaluation::static_eval() {
     compute_king_activity();
     compute_pinned_pieces();
     compute_opposite_colored_bishops();
-    m_features[f_stm] = static_cast<float>(2 * m_position.stm() - 1);
 
-    // The terms first (independent of each other), then their sum in feature order.
+    // The terms first (independent of each other), then their sum in feature order; the side to
+    // move's term comes last.
     float const* f  = m_features.data();
     float const* mg = m_weight.mg().data();
     float const* eg = m_weight.eg().data();
     float const e = m_endgame, ph = m_phase;
-    float term[feature_count];
-    for (int i = 0; i < feature_count; ++i) term[i] = f[i] * eg[i] * e + f[i] * mg[i] * ph;
-    float total = 0.0f;
-    for (int i = 0; i < feature_count; ++i) total += term[i];
+    float term[f_stm];
+    for (int i = 0; i < f_stm; ++i) term[i] = f[i] * eg[i] * e + f[i] * mg[i] * ph;
+    float partial = 0.0f;
+    for (int i = 0; i < f_stm; ++i) partial += term[i];
+    remember(partial);
+    return finish(partial);
+}
+
+// The side to move's feature and term added to the sum of the others, the draw divisor, then
+// the special endings.
+int Evaluation::finish(float partial) {
+    m_features[f_stm] = static_cast<float>(2 * m_position.stm() - 1);
+    float const f     = m_features[f_stm];
+    float const total =
+        partial + (f * m_weight.eg()[f_stm] * m_endgame + f * m_weight.mg()[f_stm] * m_phase);
     // Dividing by 1 or 2 in double and narrowing gives the float itself or its half.
-    m_total = round_half_away(f[f_opposite_colored_bishops] != 0.0f ? total * 0.5f : total);
+    m_total =
+        round_half_away(m_features[f_opposite_colored_bishops] != 0.0f ? total * 0.5f : total);
 
     int r = 0;
     if (recognise(r)) {
@@ -116,6 +129,26 @@ int Evaluation::static_eval() {
         return r * (2 * m_position.stm() - 1);
     }
     return static_cast<int>(m_total * m_features[f_stm]);
+}
+
+// Everything but the side to move's feature depends on the placement, the castling rights and
+// the piece-square sums (which carry the rounding of their own history): when all three are as
+// at the last evaluation, so are its features, sets and the sum of their terms.
+bool Evaluation::same_as_memo() const {
+    ChessPosition const& p = m_position;
+    if (p.castlingrights() != m_memo_rights) return false;
+    for (int c = 1; c <= 14; ++c)
+        if (p.piece(c) != m_memo_pieces[c]) return false;
+    return m_pst.same_sums(m_memo_pst);
+}
+
+void Evaluation::remember(float partial) {
+    ChessPosition const& p = m_position;
+    for (int c = 0; c < 15; ++c) m_memo_pieces[c] = p.piece(c);
+    m_memo_rights  = p.castlingrights();
+    m_memo_pst     = m_pst;
+    m_memo_partial = partial;
+    m_memo_valid   = true;
 }
 
 // Middle-game fraction from the pieces on the board (1 at the start; above 1 with promotions).

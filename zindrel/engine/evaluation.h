@@ -93,6 +93,11 @@ class Evaluation {
     int passed_pawn_value(int colour) const;
     // The recogniser for the position's material, or nothing (returns false).
     bool recognise(int& result) const;
+    // The evaluation from the sum of every term but the side to move's.
+    int finish(float partial);
+    // The last full evaluation's position: placement, castling rights, piece-square sums.
+    bool same_as_memo() const;
+    void remember(float partial);
 
     ChessPosition const& m_position;
     PawnHashTable m_pawn_hash;
@@ -114,4 +119,10 @@ class Evaluation {
     std::array<int, 2> m_passed_score;
     std::array<int, 2> m_shield;
     float m_total;
+    // What the last full evaluation depended on, and the sum of its terms but the last.
+    std::array<BitBoard, 15> m_memo_pieces{};
+    uint16_t m_memo_rights = 0;
+    PieceSquareTables::Sums m_memo_pst{};
+    float m_memo_partial = 0.0f;
+    bool m_memo_valid    = false;
 };
