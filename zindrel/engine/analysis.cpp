@@ -88,19 +88,21 @@ void Analysis::unmake_nullmove() {
     m_position.unmake_move();
 }
 
-// The clock is asked every 16384 nodes from ply 3 on, unless a node limit is set.
+// The clock is asked every 16384 nodes from ply 3 on, unless a node limit is set. Only the
+// search thread changes the counter, so it is read and written back without a locked
+// read-modify-write; other threads still read whole values.
 void Analysis::new_node() {
+    uint64_t const n = m_nodes.load(std::memory_order_relaxed);
     if (m_node_limit == no_limit) {
-        uint64_t n = m_nodes.load();
         if ((n & 0x3FFF) == 0 && m_ply >= 3 && m_time.time_to_move()) {
             m_action.store(stop_search);
             return;
         }
-    } else if (m_nodes.load() >= m_node_limit) {
+    } else if (n >= m_node_limit) {
         m_action.store(stop_search);
         return;
     }
-    m_nodes.fetch_add(1);
+    m_nodes.store(n + 1, std::memory_order_relaxed);
 }
 
 // The per-search reset that iterative deepening does before its first iteration.
@@ -261,7 +263,7 @@ int Analysis::pv_search(int const& depth, int alpha, int beta, PrincipalVariatio
         }
     }
     if (m_ply > m_seldepth.load()) m_seldepth.store(m_ply);
-    if (m_action.load() == stop_search) return alpha;
+    if (m_action.load(std::memory_order_relaxed) == stop_search) return alpha;
     if (depth < 1 || m_ply > max_ply) return horizon(alpha, beta);
 
     Move hash;
@@ -305,7 +307,7 @@ int Analysis::pv_search(int const& depth, int alpha, int beta, PrincipalVariatio
             }
         }
         unmake_move(mv);
-        if (m_action.load() == stop_search) return alpha;
+        if (m_action.load(std::memory_order_relaxed) == stop_search) return alpha;
         if (s >= beta) {
             put_in_tt(lower_bound, depth, beta, mv, m_date);
             return beta;
@@ -345,7 +347,7 @@ int Analysis::nullwindow_search(int depth, int alpha, int beta) {
     int bounded;
     if (mate_distance_bounds(alpha, beta, bounded)) return bounded;
     if (m_ply > m_seldepth.load()) m_seldepth.store(m_ply);
-    if (m_action.load() == stop_search) return alpha;
+    if (m_action.load(std::memory_order_relaxed) == stop_search) return alpha;
     if (m_position.draw_by_threefold_repetition()) return 0;
     Move hash;
     if (depth < 1 || m_ply > max_ply) return horizon(alpha, beta);
@@ -383,7 +385,7 @@ int Analysis::nullwindow_search(int depth, int alpha, int beta) {
             make_move(hash);
             s = -nullwindow_search(depth - 1 + ext, -beta, -alpha);
             unmake_move(hash);
-            if (m_action.load() == stop_search) return alpha;
+            if (m_action.load(std::memory_order_relaxed) == stop_search) return alpha;
             if (s >= beta) {
                 put_in_tt(lower_bound, depth, beta, hash, m_date);
                 return beta;
@@ -415,7 +417,7 @@ int Analysis::nullwindow_search(int depth, int alpha, int beta) {
         int s = -nullwindow_search(depth - 1 - r + ext, -beta, -alpha);
         if (r > 0 && s >= beta) s = -nullwindow_search(depth - 1, -beta, -alpha);
         unmake_move(mv);
-        if (m_action.load() == stop_search) return alpha;
+        if (m_action.load(std::memory_order_relaxed) == stop_search) return alpha;
         if (s > alpha) {
             if (mv.capture_id() == 0)
                 m_tables.quiet_cutoff(list, i, hash, previous_move(0), previous_move(1), m_ply,
@@ -444,7 +446,7 @@ int Analysis::quiescence(int alpha, int beta, int qdepth) {
     }
     if (e >= beta) return beta;
     int best = std::max(alpha, e);
-    if (m_action.load() == stop_search) return best;
+    if (m_action.load(std::memory_order_relaxed) == stop_search) return best;
 
     // The movetable is made only where it is used (not after a stand-pat cut).
     movetable mt;

@@ -85,18 +85,31 @@ class PieceSquareTables {
         return {m_mg_sum[c] + m_mg_sum[c + 8], m_eg_sum[c] + m_eg_sum[c + 8]};
     }
     static bool differ(float a, float b) { return a - b > 0.01f || b - a > 0.01f; }
-    // Adds sign times the table values of a code on a square to its sums.
-    void add(int code, int square, float sign) {
-        m_mg_sum[code] += sign * m_mg[code][square];
-        m_eg_sum[code] += sign * m_eg[code][square];
+    // Adds (sign 1) or subtracts (sign -1) the table values of a code on a square; adding the
+    // value times -1 is subtracting it, to the last bit.
+    template <int sign> void add(int code, int square) {
+        if (sign > 0) {
+            m_mg_sum[code] += m_mg[code][square];
+            m_eg_sum[code] += m_eg[code][square];
+        } else {
+            m_mg_sum[code] -= m_mg[code][square];
+            m_eg_sum[code] -= m_eg[code][square];
+        }
     }
-    // Adds the difference of a code's table values between two squares.
-    void move_piece(int code, int from, int to, float sign) {
-        m_mg_sum[code] += sign * (m_mg[code][to] - m_mg[code][from]);
-        m_eg_sum[code] += sign * (m_eg[code][to] - m_eg[code][from]);
+    // Adds or subtracts the difference of a code's table values between two squares.
+    template <int sign> void move_piece(int code, int from, int to) {
+        float const mg = m_mg[code][to] - m_mg[code][from];
+        float const eg = m_eg[code][to] - m_eg[code][from];
+        if (sign > 0) {
+            m_mg_sum[code] += mg;
+            m_eg_sum[code] += eg;
+        } else {
+            m_mg_sum[code] -= mg;
+            m_eg_sum[code] -= eg;
+        }
     }
     // The update of make_move with sign 1, its inverse with sign -1.
-    void update(Move const& m, float sign);
+    template <int sign> void update(Move const& m);
 
     std::array<float, 15> m_mg_sum;
     std::array<float, 15> m_eg_sum;
