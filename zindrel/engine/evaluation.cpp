@@ -45,14 +45,13 @@ float round_half_away(float x) {
 
 Evaluation::Evaluation(ChessPosition const& position, Tables& tables)
     : m_position(position), m_pawn_hash(), m_material(), m_pst(), m_mobility(tables.attacks),
-      m_distance(), m_pawn_record(), m_pawnless(), m_weight(),
+      m_distance(), m_pawnless(), m_pawn(&m_pawnless), m_pawn_before(&m_pawnless), m_weight(),
       m_features(m_weight.mg().size(), 0.0f), m_log_on(false), m_log(), m_total_evals(0),
-      m_missed_pht_reads(0), m_passed{}, m_stop{}, m_front{}, m_behind{}, m_weak{}, m_open{},
-      m_phase(1.0f), m_endgame(0.0f), m_passed_score{}, m_shield{}, m_total(0.0f) {
+      m_missed_pht_reads(0), m_phase(1.0f), m_endgame(0.0f), m_shield{}, m_total(0.0f) {
     // Pawn key 0 is also the key of an empty pawn-table slot, so the structure without pawns is
     // kept here and never read from the table.
     m_pawnless.set_pawns(BitBoard(), BitBoard());
-    take_pawn_record(m_pawnless);
+    take_pawn_record(&m_pawnless);
     init();
 }
 
@@ -199,41 +198,35 @@ void Evaluation::compute_pst() {
     }
 }
 
-void Evaluation::take_pawn_record(PHTrecord const& r) {
-    m_pawn_record                = r;
-    m_passed                     = r.passed;
-    m_stop                       = r.stop;
-    m_front                      = r.front;
-    m_behind                     = r.behind;
-    m_weak                       = r.weak;
-    m_open                       = r.open;
-    m_passed_score               = r.passed_score;
-    m_features[f_rookpawn]       = static_cast<float>(r.rook_pawns);
-    m_features[f_doubled_pawns]  = static_cast<float>(r.doubled);
-    m_features[f_weak_pawns]     = static_cast<float>(r.weak_count);
-    m_features[f_isolated_pawns] = static_cast<float>(r.isolated);
-    m_features[f_pawn_islands]   = static_cast<float>(r.islands);
+void Evaluation::take_pawn_record(PHTrecord const* r) {
+    m_pawn                       = r;
+    m_features[f_rookpawn]       = static_cast<float>(r->rook_pawns);
+    m_features[f_doubled_pawns]  = static_cast<float>(r->doubled);
+    m_features[f_weak_pawns]     = static_cast<float>(r->weak_count);
+    m_features[f_isolated_pawns] = static_cast<float>(r->isolated);
+    m_features[f_pawn_islands]   = static_cast<float>(r->islands);
 }
 
 // Pawn record (current, from the table or computed), then the blocked pawns, bad bishops and
-// the passed-pawn values that depend on pieces and kings.
+// the passed-pawn values that depend on pieces and kings. A structure left and come back to (a
+// pawn move made and taken back) is found in the record before the current one, without
+// reading the table.
 void Evaluation::compute_pawn_eval() {
     ChessPosition const& p = m_position;
     uint64_t const key     = p.get_pawnhash();
-    if (key != m_pawn_record.key) {
+    if (key != m_pawn->key) {
+        PHTrecord const* r = m_pawn_before;
         if (key == 0) {
-            take_pawn_record(m_pawnless);
-        } else {
-            if (!m_pawn_hash.read(key)) {
-                ++m_missed_pht_reads;
-                PHTrecord r;
-                r.key = key;
-                r.set_pawns(p.white_pawn(), p.black_pawn());
-                m_pawn_hash.set_current(r);
-                m_pawn_hash.write();
-            }
-            take_pawn_record(m_pawn_hash.get_current());
+            r = &m_pawnless;
+        } else if (key != r->key && !(r = m_pawn_hash.find(key))) {
+            ++m_missed_pht_reads;
+            PHTrecord fresh;
+            fresh.key = key;
+            fresh.set_pawns(p.white_pawn(), p.black_pawn());
+            r = m_pawn_hash.store(fresh);
         }
+        m_pawn_before = m_pawn;
+        take_pawn_record(r);
     }
 
     BitBoard const& occupied    = p.pieces();
@@ -254,13 +247,13 @@ void Evaluation::compute_pawn_eval() {
 // Base passed score less the enemy king's closeness, blocked or contested stop squares; plus
 // unstoppable passers against a bare king, and rooks behind passers. Never below 0.
 int Evaluation::passed_pawn_value(int colour) const {
-    int v = m_passed_score[colour];
+    int v = m_pawn->passed_score[colour];
     if (v == 0) return 0;
     ChessPosition const& p  = m_position;
     bool const white        = colour == 0;
     Square const enemy_king = (white ? p.black_king() : p.white_king()).get_first_square();
-    BitBoard const& passed  = m_passed[colour];
-    BitBoard const& stop    = m_stop[colour];
+    BitBoard const& passed  = m_pawn->passed[colour];
+    BitBoard const& stop    = m_pawn->stop[colour];
 
     static constexpr int king_penalty[5] = {150, 150, 75, 35, 15};
     int const d                          = m_distance(enemy_king, passed);
@@ -289,7 +282,7 @@ int Evaluation::passed_pawn_value(int colour) const {
             if (m_distance(enemy_king, queening) > 8 - rank) v += unstoppable[rank];
         }
     }
-    BitBoard const& behind = m_behind[colour];
+    BitBoard const& behind = m_pawn->behind[colour];
     if (own_rooks & behind) v += 50;
     if (enemy_rooks & behind) v -= 50;
     return v < 0 ? 0 : v;
@@ -301,8 +294,8 @@ void Evaluation::compute_development() {
     BitBoard const& occ    = p.pieces();
     int dev                = -20 * ((p.white_knight() | p.white_bishop()) & rank1).popcount() +
               20 * ((p.black_knight() | p.black_bishop()) & rank8).popcount();
-    dev +=
-        20 * (p.white_rook() & m_open[0]).popcount() - 20 * (p.black_rook() & m_open[1]).popcount();
+    dev += 20 * (p.white_rook() & m_pawn->open[0]).popcount() -
+           20 * (p.black_rook() & m_pawn->open[1]).popcount();
     BitBoard const& wp = p.white_pawn();
     BitBoard const& bp = p.black_pawn();
     if (has(wp, c2) && has(occ, c3)) dev -= 10;
@@ -338,7 +331,7 @@ void Evaluation::compute_king_safety() {
         static_cast<float>(20 * (((rights & 0xFF) != 0) - (rights > 255)));
     m_features[f_pawn_storm] = static_cast<float>(5 * (count(wp & bbf) - count(bp & wbf)));
     m_features[f_open_files_on_king] =
-        static_cast<float>(15 * (count(bbox & m_open[0]) - count(wbox & m_open[1])));
+        static_cast<float>(15 * (count(bbox & m_pawn->open[0]) - count(wbox & m_pawn->open[1])));
 
     // Knights, bishops, rooks, queens: codes 2-5 for White, 10-13 for Black.
     for (int k = 0; k < 4; ++k) {
@@ -361,8 +354,8 @@ void Evaluation::compute_king_activity() {
     Square const bk        = p.black_king().get_first_square();
     int aw, ab;
     if (p.white_pawn() | p.black_pawn()) {
-        aw = -2 * m_distance(wk, m_weak[1]) - 3 * m_distance(wk, m_front[0]);
-        ab = -2 * m_distance(bk, m_weak[0]) - 3 * m_distance(bk, m_front[1]);
+        aw = -2 * m_distance(wk, m_pawn->weak[1]) - 3 * m_distance(wk, m_pawn->front[0]);
+        ab = -2 * m_distance(bk, m_pawn->weak[0]) - 3 * m_distance(bk, m_pawn->front[1]);
     } else {
         auto central = [](BitBoard const& king) {
             return static_cast<int>(static_cast<bool>(king & centre)) +

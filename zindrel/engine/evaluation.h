@@ -48,7 +48,7 @@ class Evaluation {
     int mobility() const { return static_cast<int>(m_features[f_mobility]); }
     int king_safety() const { return static_cast<int>(m_features[f_king_attack]); }
     // Both sides' passed pawns and the king battlefields of the last evaluation.
-    BitBoard passed_pawns() const { return m_pawn_record.passed[0] | m_pawn_record.passed[1]; }
+    BitBoard passed_pawns() const { return m_pawn->passed[0] | m_pawn->passed[1]; }
     BitBoard const& white_king_battlefield() const { return m_mobility.white_king_battlefield(); }
     BitBoard const& black_king_battlefield() const { return m_mobility.black_king_battlefield(); }
     Mobility const& mobility_sets() const { return m_mobility; }
@@ -87,8 +87,8 @@ class Evaluation {
     int KQKR() const;
 
   private:
-    // Copies a pawn record's sets and counts into the evaluation.
-    void take_pawn_record(PHTrecord const& r);
+    // Makes a pawn record the current one and takes its counts as features.
+    void take_pawn_record(PHTrecord const* r);
     // Passed-pawn value of one colour (0 White, 1 Black) after piece and king terms.
     int passed_pawn_value(int colour) const;
     // The recogniser for the position's material, or nothing (returns false).
@@ -105,18 +105,20 @@ class Evaluation {
     PieceSquareTables m_pst;
     Mobility m_mobility;
     Distance m_distance;
-    PHTrecord m_pawn_record;
     PHTrecord m_pawnless; // the record of a board without pawns (pawn key 0)
+    // The pawn record of the last evaluated pawn structure, and of the one before it; each is
+    // m_pawnless or a slot of the pawn table, which changes only by a store that makes the
+    // stored slot current.
+    PHTrecord const* m_pawn;
+    PHTrecord const* m_pawn_before;
     Weight m_weight;
     std::vector<float> m_features;
     bool m_log_on;
     std::ofstream m_log;
     uint64_t m_total_evals;
     uint64_t m_missed_pht_reads;
-    std::array<BitBoard, 2> m_passed, m_stop, m_front, m_behind, m_weak, m_open;
     float m_phase;
     float m_endgame;
-    std::array<int, 2> m_passed_score;
     std::array<int, 2> m_shield;
     float m_total;
     // What the last full evaluation depended on, and the sum of its terms but the last.
