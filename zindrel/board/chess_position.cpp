@@ -112,13 +112,15 @@ void ChessPosition::make_move(Move const& m) {
         if (to.file_number() < 7) beside |= Square::bb[to.id() + 1];
         if (beside & enemy_pawns) ep = Square((m.from().id() + m.to().id()) / 2);
     }
-    history_t h         = prev;
+    // The new record is copied in place and then changed field by field (a record put together
+    // elsewhere and copied in whole is read back before its parts have been written out).
+    m_history.push_back(prev);
+    history_t& h        = m_history.back();
     h.make_move_counter = m_make_move_counter;
     h.dfz               = dfz;
     h.last_move         = m;
     h.ep                = ep;
     h.castlingrights    = rights;
-    m_history.push_back(h);
     compute_pins();
     if (stm() == 1) ++m_move_number;
     m_history.back().check = m.check();

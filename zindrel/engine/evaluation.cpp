@@ -50,6 +50,8 @@ Evaluation::Evaluation(ChessPosition const& position, Tables& tables)
       m_missed_pht_reads(0), m_phase(1.0f), m_endgame(0.0f), m_shield{}, m_total(0.0f) {
     // Pawn key 0 is also the key of an empty pawn-table slot, so the structure without pawns is
     // kept here and never read from the table.
+    for (int i = 0; i < static_cast<int>(m_phase_of.size()); ++i)
+        m_phase_of[i] = static_cast<float>(100 * i) / 6200.0f;
     m_pawnless.set_pawns(BitBoard(), BitBoard());
     take_pawn_record(&m_pawnless);
     init();
@@ -153,14 +155,15 @@ void Evaluation::remember(float partial) {
 // Middle-game fraction from the pieces on the board (1 at the start; above 1 with promotions).
 int Evaluation::compute_phase() {
     // The non-pawn material counted from the material signature, which follows every move.
+    // It is a multiple of 100, whose quotients by 6200 are worked out once.
     MaterialIndex const& mi = m_position.materialindex();
-    int const nobelmen = 300 * (mi.get_whiteknight() + mi.get_whitebishop() + mi.get_blackknight() +
-                                mi.get_blackbishop()) +
-                         500 * (mi.get_whiterook() + mi.get_blackrook()) +
-                         900 * (mi.get_whitequeen() + mi.get_blackqueen());
-    m_phase            = static_cast<float>(nobelmen) / 6200.0f;
-    m_endgame          = 1.0f - m_phase;
-    return nobelmen;
+    int const hundreds = 3 * (mi.get_whiteknight() + mi.get_whitebishop() + mi.get_blackknight() +
+                              mi.get_blackbishop()) +
+                         5 * (mi.get_whiterook() + mi.get_blackrook()) +
+                         9 * (mi.get_whitequeen() + mi.get_blackqueen());
+    m_phase   = m_phase_of[hundreds];
+    m_endgame = 1.0f - m_phase;
+    return 100 * hundreds;
 }
 
 void Evaluation::compute_material() {

@@ -119,6 +119,8 @@ class Evaluation {
     uint64_t m_missed_pht_reads;
     float m_phase;
     float m_endgame;
+    // The phase of n hundred of non-pawn material (each count of the signature is at most 15).
+    std::array<float, 3 * 60 + 5 * 30 + 9 * 30 + 1> m_phase_of{};
     std::array<int, 2> m_shield;
     float m_total;
     // What the last full evaluation depended on, and the sum of its terms but the last.
