@@ -70,7 +70,10 @@ void ChessPosition::compute_pins() {
         while (w) {
             Square c         = BitBoard::get_reset_square(w);
             BitBoard between = m_connections->line_segment(c, king_square) & occ;
-            if (between.popcount() == 1) {
+            // Exactly one piece: a set that is not empty and loses all when its lowest square
+            // goes.
+            uint64_t const b = BitBoard::to_ull(between);
+            if (b && !(b & (b - 1))) {
                 if (between & own)
                     h.pinned |= between;
                 else

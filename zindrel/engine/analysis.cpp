@@ -265,7 +265,7 @@ int Analysis::pv_search(int const& depth, int alpha, int beta, PrincipalVariatio
         if (m_position.draw_by_threefold_repetition()) return 0;
         if (m_position.get_dfz() > 100) return 0;
         if (!in_check) {
-            int e = m_evaluation.static_eval();
+            int e = m_evaluation.search_eval();
             if (std::abs(e) > decisive_eval) return e;
         }
     }
@@ -363,7 +363,7 @@ int Analysis::nullwindow_search(int depth, int alpha, int beta) {
     bool in_check = m_position.check();
     int e         = -infinity;
     if (!in_check) {
-        e = m_evaluation.static_eval();
+        e = m_evaluation.search_eval();
         if (e > decisive_eval || e < -decisive_eval) return e;
     }
 
@@ -444,7 +444,7 @@ int Analysis::quiescence(int alpha, int beta, int qdepth) {
     bool in_check = m_position.check();
     int e;
     if (!in_check) {
-        e = m_evaluation.static_eval();
+        e = m_evaluation.search_eval();
         if (e > tt_mate)
             e -= m_ply;
         else if (e < -tt_mate)

@@ -50,6 +50,7 @@ Evaluation::Evaluation(ChessPosition const& position, Tables& tables)
       m_missed_pht_reads(0), m_phase(1.0f), m_endgame(0.0f), m_shield{}, m_total(0.0f) {
     // Pawn key 0 is also the key of an empty pawn-table slot, so the structure without pawns is
     // kept here and never read from the table.
+    m_results.assign(result_slots, Result{});
     for (int i = 0; i < static_cast<int>(m_phase_of.size()); ++i)
         m_phase_of[i] = static_cast<float>(100 * i) / 6200.0f;
     m_pawnless.set_pawns(BitBoard(), BitBoard());
@@ -86,7 +87,53 @@ int Evaluation::static_eval() {
     assert(m_position.white_king().popcount() == 1 && m_position.black_king().popcount() == 1);
     ++m_total_evals;
     m_total = 0.0f;
-    if (m_memo_valid && same_as_memo()) return finish(m_memo_partial);
+    compute_all();
+    return finish(m_last);
+}
+
+int Evaluation::search_eval() {
+    assert(m_position.white_king().popcount() == 1 && m_position.black_king().popcount() == 1);
+    ++m_total_evals;
+    m_total   = 0.0f;
+    Result& r = result_slot();
+    if (r.used && fits(r)) {
+        m_last    = r.outcome;
+        m_phase   = m_last.phase;
+        m_endgame = m_last.endgame;
+        return finish(m_last);
+    }
+    compute_all();
+    ChessPosition const& p = m_position;
+    for (int c = 1; c <= 6; ++c) {
+        r.pieces[c - 1] = p.piece(c);
+        r.pieces[c + 5] = p.piece(c + 8);
+    }
+    r.pst     = m_pst;
+    r.rights  = p.castlingrights();
+    r.used    = true;
+    r.outcome = m_last;
+    return finish(m_last);
+}
+
+// Slot of the position's key without the side to move, so that a position and the same one
+// after a null move share it.
+Evaluation::Result& Evaluation::result_slot() {
+    uint64_t key = m_position.get_hash();
+    if (m_position.stm() == 1) key ^= m_position.tables().side_key;
+    return m_results[static_cast<std::size_t>(key) & (m_results.size() - 1)];
+}
+
+// Everything the features depend on but the side to move: placement, castling rights and the
+// piece-square sums, bit for bit (they carry the rounding of their own history).
+bool Evaluation::fits(Result const& r) const {
+    ChessPosition const& p = m_position;
+    if (p.castlingrights() != r.rights) return false;
+    for (int c = 1; c <= 6; ++c)
+        if (p.piece(c) != r.pieces[c - 1] || p.piece(c + 8) != r.pieces[c + 5]) return false;
+    return m_pst.same_sums(r.pst);
+}
+
+void Evaluation::compute_all() {
     compute_phase();
     compute_material();
     compute_mobility();
@@ -109,20 +156,21 @@ int Evaluation::static_eval() {
     for (int i = 0; i < f_stm; ++i) term[i] = f[i] * eg[i] * e + f[i] * mg[i] * ph;
     float partial = 0.0f;
     for (int i = 0; i < f_stm; ++i) partial += term[i];
-    remember(partial);
-    return finish(partial);
+    m_last = Outcome{partial,
+                     m_phase,
+                     m_endgame,
+                     f[f_opposite_colored_bishops],
+                     m_pawn->passed[0] | m_pawn->passed[1],
+                     {m_mobility.white_king_battlefield(), m_mobility.black_king_battlefield()}};
 }
 
-// The side to move's feature and term added to the sum of the others, the draw divisor, then
-// the special endings.
-int Evaluation::finish(float partial) {
+int Evaluation::finish(Outcome const& o) {
     m_features[f_stm] = static_cast<float>(2 * m_position.stm() - 1);
     float const f     = m_features[f_stm];
     float const total =
-        partial + (f * m_weight.eg()[f_stm] * m_endgame + f * m_weight.mg()[f_stm] * m_phase);
+        o.partial + (f * m_weight.eg()[f_stm] * o.endgame + f * m_weight.mg()[f_stm] * o.phase);
     // Dividing by 1 or 2 in double and narrowing gives the float itself or its half.
-    m_total =
-        round_half_away(m_features[f_opposite_colored_bishops] != 0.0f ? total * 0.5f : total);
+    m_total = round_half_away(o.opposite_bishops != 0.0f ? total * 0.5f : total);
 
     int r = 0;
     if (recognise(r)) {
@@ -130,26 +178,6 @@ int Evaluation::finish(float partial) {
         return r * (2 * m_position.stm() - 1);
     }
     return static_cast<int>(m_total * m_features[f_stm]);
-}
-
-// Everything but the side to move's feature depends on the placement, the castling rights and
-// the piece-square sums (which carry the rounding of their own history): when all three are as
-// at the last evaluation, so are its features, sets and the sum of their terms.
-bool Evaluation::same_as_memo() const {
-    ChessPosition const& p = m_position;
-    if (p.castlingrights() != m_memo_rights) return false;
-    for (int c = 1; c <= 14; ++c)
-        if (p.piece(c) != m_memo_pieces[c]) return false;
-    return m_pst.same_sums(m_memo_pst);
-}
-
-void Evaluation::remember(float partial) {
-    ChessPosition const& p = m_position;
-    for (int c = 0; c < 15; ++c) m_memo_pieces[c] = p.piece(c);
-    m_memo_rights  = p.castlingrights();
-    m_memo_pst     = m_pst;
-    m_memo_partial = partial;
-    m_memo_valid   = true;
 }
 
 // Middle-game fraction from the pieces on the board (1 at the start; above 1 with promotions).

@@ -30,6 +30,11 @@ class Evaluation {
 
     // Centipawns from the side to move's point of view.
     int static_eval();
+    // The same value for the search. A position evaluated a short while before, with the same
+    // placement, castling rights and piece-square sums (compared in full), is answered from a
+    // small table of results; the passed pawns and king battlefields are then those of the
+    // result, while the features stay those of the last evaluation worked out in full.
+    int search_eval();
     // Rebuilds the piece-square sums from the board.
     void init();
     // Keep the piece-square sums in step with the position's own make / unmake.
@@ -48,9 +53,9 @@ class Evaluation {
     int mobility() const { return static_cast<int>(m_features[f_mobility]); }
     int king_safety() const { return static_cast<int>(m_features[f_king_attack]); }
     // Both sides' passed pawns and the king battlefields of the last evaluation.
-    BitBoard passed_pawns() const { return m_pawn->passed[0] | m_pawn->passed[1]; }
-    BitBoard const& white_king_battlefield() const { return m_mobility.white_king_battlefield(); }
-    BitBoard const& black_king_battlefield() const { return m_mobility.black_king_battlefield(); }
+    BitBoard passed_pawns() const { return m_last.passed; }
+    BitBoard const& white_king_battlefield() const { return m_last.battlefield[0]; }
+    BitBoard const& black_king_battlefield() const { return m_last.battlefield[1]; }
     Mobility const& mobility_sets() const { return m_mobility; }
     int distance_between(Square const& a, Square const& b) const { return m_distance(a, b); }
     int distance_between(Square const& a, BitBoard const& b) const { return m_distance(a, b); }
@@ -93,11 +98,29 @@ class Evaluation {
     int passed_pawn_value(int colour) const;
     // The recogniser for the position's material, or nothing (returns false).
     bool recognise(int& result) const;
-    // The evaluation from the sum of every term but the side to move's.
-    int finish(float partial);
-    // The last full evaluation's position: placement, castling rights, piece-square sums.
-    bool same_as_memo() const;
-    void remember(float partial);
+    // What an evaluation leaves besides its features: the sum of every term but the side to
+    // move's, the phase, the draw divisor's feature, and the sets that extend() reads.
+    struct Outcome {
+        float partial, phase, endgame, opposite_bishops;
+        BitBoard passed;
+        std::array<BitBoard, 2> battlefield;
+    };
+    // One result of the search's table, with the position it belongs to.
+    struct Result {
+        std::array<BitBoard, 12> pieces; // codes 1-6, then 9-14
+        PieceSquareTables::Sums pst;
+        uint16_t rights;
+        bool used;
+        Outcome outcome;
+    };
+    static constexpr std::size_t result_slots = 2048;
+    // Every feature and the sums of their terms but the side to move's.
+    void compute_all();
+    // The evaluation of an outcome for the side to move (side to move's term, draw divisor,
+    // special endings).
+    int finish(Outcome const& o);
+    Result& result_slot();
+    bool fits(Result const& r) const;
 
     ChessPosition const& m_position;
     PawnHashTable m_pawn_hash;
@@ -123,10 +146,8 @@ class Evaluation {
     std::array<float, 3 * 60 + 5 * 30 + 9 * 30 + 1> m_phase_of{};
     std::array<int, 2> m_shield;
     float m_total;
-    // What the last full evaluation depended on, and the sum of its terms but the last.
-    std::array<BitBoard, 15> m_memo_pieces{};
-    uint16_t m_memo_rights = 0;
-    PieceSquareTables::Sums m_memo_pst{};
-    float m_memo_partial = 0.0f;
-    bool m_memo_valid    = false;
+    // The outcome of the last evaluation, and the search's table of results (a power of two
+    // of slots, one per key, a new result replacing the old).
+    Outcome m_last{};
+    std::vector<Result> m_results;
 };
