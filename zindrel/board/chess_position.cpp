@@ -94,7 +94,7 @@ void ChessPosition::make_move(Move const& m) {
     int piece_id          = m.piece_id();
     bool pawn             = (piece_id & 7) == 1;
     bool capture          = m.capture_id() != 0;
-    if (m.code() != nullmove) {
+    if (rights && m.code() != nullmove) {
         if (piece_id == 6) rights &= 0xFF00;
         if (piece_id == 14) rights &= 0x00FF;
         for (Square s : {m.from(), m.to()}) {

@@ -29,11 +29,11 @@ BitBoard shift_up(int side, BitBoard b, int n) {
 
 MoveGenerator::MoveGenerator(Tables const& tables)
     : m_connections(&tables.connections), m_attacks(&tables.attacks), m_count(0), m_kind_checks{},
-      m_in_check(false), m_xray{}, m_xray_count(0) {}
+      m_in_check(false), m_evasions(~0ULL), m_xray{}, m_xray_count(0) {}
 
 MoveGenerator::MoveGenerator(MoveGenerator const& o)
     : m_connections(o.m_connections), m_attacks(o.m_attacks), m_count(0), m_kind_checks{},
-      m_in_check(false), m_xray{}, m_xray_count(0) {}
+      m_in_check(false), m_evasions(~0ULL), m_xray{}, m_xray_count(0) {}
 
 template <int side> void MoveGenerator::generate_movetable(ChessPosition const& p, movetable& t) {
     using S        = SideOf<side>;
@@ -112,6 +112,16 @@ template <int side> void MoveGenerator::prepare(ChessPosition const& p) {
     m_own_lines        = p.piece(4 + S::o) | queens;
     m_own_diagonals    = p.piece(3 + S::o) | queens;
     m_in_check         = p.check();
+    m_evasions         = ~0ULL;
+    if (m_in_check && m_king_square.on_board()) {
+        // A checker leaves nothing between itself and the king, so is_legal refuses every move
+        // that does not end on its closed line segment to the king.
+        BitBoard const checkers =
+            side ? p.black_attackers(m_own_king) : p.white_attackers(m_own_king);
+        each_square(checkers, [&](Square c) {
+            m_evasions &= BitBoard::to_ull(m_connections->closed_line_segment(m_king_square, c));
+        });
+    }
     m_kind_checks.fill(0);
     if (m_enemy_king_square.on_board()) {
         m_kind_checks[1] = BitBoard::to_ull(m_pawn_checks);
@@ -125,6 +135,7 @@ template <int side> void MoveGenerator::prepare(ChessPosition const& p) {
 template <int side, int kind>
 void MoveGenerator::add_normal_moves(ChessPosition const& p, MoveList& list, Square s,
                                      uint64_t targets) {
+    if (kind != 6) targets &= m_evasions;
     if (!targets) return;
     using S                = SideOf<side>;
     int const piece        = kind + S::o;
@@ -318,7 +329,15 @@ void MoveGenerator::generate_captures(ChessPosition const& p, movetable const& t
     int pawn      = 1 + S::o;
     BitBoard last = BitBoard(S::last);
     Square ep     = p.ep();
-    each_square(p.piece(pawn), [&](Square s) {
+    // The pawns add nothing when none attacks a capturable piece, none can promote and there is
+    // no en-passant square (their entries hold no more than their attacks and pushes).
+    BitBoard const pawns   = p.piece(pawn);
+    BitBoard const attacks = side ? ((pawns << 7) & ~h_file) | ((pawns << 9) & ~a_file)
+                                  : ((pawns >> 7) & ~a_file) | ((pawns >> 9) & ~h_file);
+    BitBoard const seventh =
+        side ? BitBoard(0x00ff000000000000ULL) : BitBoard(0x000000000000ff00ULL);
+    bool const pawn_work = (attacks & m_capturable) || (pawns & seventh) || ep.on_board();
+    each_square(pawn_work ? pawns : BitBoard(), [&](Square s) {
         BitBoard entry = BitBoard(t[s.id()]);
         add_normal_moves<side, 1>(p, list, s, BitBoard::to_ull(entry & m_capturable & ~last));
         if (ep.on_board()) {

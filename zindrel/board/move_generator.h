@@ -89,6 +89,9 @@ class MoveGenerator {
     BitBoard m_own_lines;
     BitBoard m_own_diagonals;
     bool m_in_check;
+    // In check: the squares where a move other than the king's can end and stay legal (on the
+    // line from the king to each checker, the checker's square included); else every square.
+    uint64_t m_evasions;
     Square m_king_square;
     Square m_enemy_king_square;
     // Enemy pieces attacking the own king's square with sliders looking through all pieces.
