@@ -282,8 +282,8 @@ int Analysis::pv_search(int const& depth, int alpha, int beta, PrincipalVariatio
     // The movetable is made only where it is used; making it earlier changes nothing.
     movetable mt;
     generate(mt);
-    Move buffer[MoveList::capacity];
-    MoveList list(buffer);
+    MoveBuffer buffer;
+    MoveList list(buffer.moves);
     m_generator.serialize_moves(m_position, mt, list);
     if (m_ply == 0) select_searchmoves(list);
     if (list.size() == 0) return in_check ? m_ply - mate_score : 0;
@@ -405,8 +405,8 @@ int Analysis::nullwindow_search(int depth, int alpha, int beta) {
     generate(mt);
     if (hash.code() != nullmove) m_generator.remove(hash, mt);
 
-    Move buffer[MoveList::capacity];
-    MoveList list(buffer);
+    MoveBuffer buffer;
+    MoveList list(buffer.moves);
     m_generator.serialize_moves(m_position, mt, list);
     if (list.size() == 0 && hash.code() == nullmove) return in_check ? m_ply - mate_score : 0;
     localsort(list, depth, false, Move());
@@ -459,8 +459,8 @@ int Analysis::quiescence(int alpha, int beta, int qdepth) {
     // The movetable is made only where it is used (not after a stand-pat cut).
     movetable mt;
     generate(mt);
-    Move buffer[MoveList::capacity];
-    MoveList list(buffer);
+    MoveBuffer buffer;
+    MoveList list(buffer.moves);
     if (in_check) {
         m_generator.serialize_moves(m_position, mt, list);
         if (list.size() == 0) return m_ply - mate_score;
@@ -508,8 +508,8 @@ int Analysis::extend(MoveList const& list, Move const& m) {
     }
     if (force) return recapture ? 2 : 1;
     if (recapture) return 1;
-    if (m_position.nobelmen() <= 1000 && (piece & 7) == 1 &&
-        bool(m_evaluation.passed_pawns() & m.from().bitboard()))
+    if ((piece & 7) == 1 && bool(m_evaluation.passed_pawns() & m.from().bitboard()) &&
+        m_position.nobelmen() <= 1000)
         return 1;
     return 0;
 }
@@ -596,7 +596,8 @@ void Analysis::localsort(MoveList& list, int depth, bool pv, Move hash) {
     }
     Move killer_a = m_tables.killer.get_killerA(m_ply);
     Move killer_b = m_tables.killer.get_killerB(m_ply);
-    auto is       = [](Move const& m, Move const& c) { return c.code() != nullmove && m == c; };
+    // A candidate not found stays the null move, which no listed move equals (every one has a
+    // moving piece), so the candidates are compared as they are.
 
     for (Move& m : list) {
         xmove_t cls = xnormal_move;
@@ -607,13 +608,13 @@ void Analysis::localsort(MoveList& list, int depth, bool pv, Move hash) {
                 cls = promotion;
             else if (m == killer_a || m == killer_b)
                 cls = killer;
-            else if (is(m, cm1) || is(m, cm2) || is(m, fu1) || is(m, fu2))
+            else if (m == cm1 || m == cm2 || m == fu1 || m == fu2)
                 cls = counter_move;
-            else if (is(m, h1))
+            else if (m == h1)
                 cls = historical_move1;
-            else if (is(m, h2))
+            else if (m == h2)
                 cls = historical_move2;
-            else if (is(m, h3))
+            else if (m == h3)
                 cls = historical_move3;
             else if (m.piece().abs_value() > 100 && bool(pawn_attacks & m.to().bitboard()))
                 cls = bad_move;
