@@ -51,6 +51,7 @@ Evaluation::Evaluation(ChessPosition const& position, Tables& tables)
     // Pawn key 0 is also the key of an empty pawn-table slot, so the structure without pawns is
     // kept here and never read from the table.
     m_results.assign(result_slots, Result{});
+    m_result_keys.assign(result_slots, 0);
     for (int i = 0; i < static_cast<int>(m_phase_of.size()); ++i)
         m_phase_of[i] = static_cast<float>(100 * i) / 6200.0f;
     m_pawnless.set_pawns(BitBoard(), BitBoard());
@@ -94,9 +95,11 @@ int Evaluation::static_eval() {
 int Evaluation::search_eval() {
     assert(m_position.white_king().popcount() == 1 && m_position.black_king().popcount() == 1);
     ++m_total_evals;
-    m_total   = 0.0f;
-    Result& r = result_slot();
-    if (r.used && fits(r)) {
+    m_total              = 0.0f;
+    uint64_t const key   = result_key();
+    std::size_t const at = static_cast<std::size_t>(key) & (result_slots - 1);
+    Result& r            = m_results[at];
+    if (m_result_keys[at] == key && fits(r)) {
         m_last    = r.outcome;
         m_phase   = m_last.phase;
         m_endgame = m_last.endgame;
@@ -108,19 +111,18 @@ int Evaluation::search_eval() {
         r.pieces[c - 1] = p.piece(c);
         r.pieces[c + 5] = p.piece(c + 8);
     }
-    r.pst     = m_pst;
-    r.rights  = p.castlingrights();
-    r.used    = true;
-    r.outcome = m_last;
+    r.pst             = m_pst;
+    r.rights          = p.castlingrights();
+    r.outcome         = m_last;
+    m_result_keys[at] = key;
     return finish(m_last);
 }
 
-// Slot of the position's key without the side to move, so that a position and the same one
-// after a null move share it.
-Evaluation::Result& Evaluation::result_slot() {
+// A position and the same one after a null move share their key here, and so their slot.
+uint64_t Evaluation::result_key() const {
     uint64_t key = m_position.get_hash();
     if (m_position.stm() == 1) key ^= m_position.tables().side_key;
-    return m_results[static_cast<std::size_t>(key) & (m_results.size() - 1)];
+    return key;
 }
 
 // Everything the features depend on but the side to move: placement, castling rights and the

@@ -105,12 +105,12 @@ class Evaluation {
         BitBoard passed;
         std::array<BitBoard, 2> battlefield;
     };
-    // One result of the search's table, with the position it belongs to.
+    // One result of the search's table, with the position it belongs to (an unused slot holds
+    // no kings and fits no position).
     struct Result {
         std::array<BitBoard, 12> pieces; // codes 1-6, then 9-14
         PieceSquareTables::Sums pst;
         uint16_t rights;
-        bool used;
         Outcome outcome;
     };
     static constexpr std::size_t result_slots = 2048;
@@ -119,7 +119,8 @@ class Evaluation {
     // The evaluation of an outcome for the side to move (side to move's term, draw divisor,
     // special endings).
     int finish(Outcome const& o);
-    Result& result_slot();
+    // The key of the position without the side to move, which chooses the slot.
+    uint64_t result_key() const;
     bool fits(Result const& r) const;
 
     ChessPosition const& m_position;
@@ -150,4 +151,7 @@ class Evaluation {
     // of slots, one per key, a new result replacing the old).
     Outcome m_last{};
     std::vector<Result> m_results;
+    // The key each slot was last stored for: a slot whose key differs cannot fit, and these 16
+    // KiB are read instead of a whole result.
+    std::vector<uint64_t> m_result_keys;
 };
