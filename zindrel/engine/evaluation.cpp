@@ -45,11 +45,12 @@ float round_half_away(float x) {
 
 Evaluation::Evaluation(ChessPosition const& position, Tables& tables)
     : m_position(position), m_pawn_hash(), m_material(), m_pst(), m_mobility(tables.attacks),
-      m_distance(), m_pawnless(), m_pawn(&m_pawnless), m_pawn_before(&m_pawnless), m_weight(),
+      m_distance(), m_pawnless(), m_pawn(&m_pawnless), m_weight(),
       m_features(m_weight.mg().size(), 0.0f), m_log_on(false), m_log(), m_total_evals(0),
       m_missed_pht_reads(0), m_phase(1.0f), m_endgame(0.0f), m_shield{}, m_total(0.0f) {
     // Pawn key 0 is also the key of an empty pawn-table slot, so the structure without pawns is
     // kept here and never read from the table.
+    m_recent.fill(&m_pawnless);
     m_results.assign(result_slots, Result{});
     m_result_keys.assign(result_slots, 0);
     for (int i = 0; i < static_cast<int>(m_phase_of.size()); ++i)
@@ -241,24 +242,36 @@ void Evaluation::take_pawn_record(PHTrecord const* r) {
 }
 
 // Pawn record (current, from the table or computed), then the blocked pawns, bad bishops and
-// the passed-pawn values that depend on pieces and kings. A structure left and come back to (a
-// pawn move made and taken back) is found in the record before the current one, without
-// reading the table.
+// the passed-pawn values that depend on pieces and kings. A structure used a short while before
+// (a pawn move made and taken back, a sibling's pawn move) is found among the records used last,
+// most recent first, without reading the table.
 void Evaluation::compute_pawn_eval() {
     ChessPosition const& p = m_position;
     uint64_t const key     = p.get_pawnhash();
     if (key != m_pawn->key) {
-        PHTrecord const* r = m_pawn_before;
+        PHTrecord const* r = nullptr;
         if (key == 0) {
             r = &m_pawnless;
-        } else if (key != r->key && !(r = m_pawn_hash.find(key))) {
-            ++m_missed_pht_reads;
-            PHTrecord fresh;
-            fresh.key = key;
-            fresh.set_pawns(p.white_pawn(), p.black_pawn());
-            r = m_pawn_hash.store(fresh);
+        } else {
+            for (PHTrecord const* q : m_recent)
+                if (q->key == key) {
+                    r = q;
+                    break;
+                }
+            if (!r && !(r = m_pawn_hash.find(key))) {
+                ++m_missed_pht_reads;
+                PHTrecord fresh;
+                fresh.key = key;
+                fresh.set_pawns(p.white_pawn(), p.black_pawn());
+                r = m_pawn_hash.store(fresh);
+            }
         }
-        m_pawn_before = m_pawn;
+        // The record leaving the current place goes first among the recent ones.
+        PHTrecord const* carried = m_pawn;
+        for (PHTrecord const*& q : m_recent) {
+            std::swap(q, carried);
+            if (carried == r) break;
+        }
         take_pawn_record(r);
     }
 

@@ -130,11 +130,11 @@ class Evaluation {
     Mobility m_mobility;
     Distance m_distance;
     PHTrecord m_pawnless; // the record of a board without pawns (pawn key 0)
-    // The pawn record of the last evaluated pawn structure, and of the one before it; each is
-    // m_pawnless or a slot of the pawn table, which changes only by a store that makes the
-    // stored slot current.
+    // The pawn record of the last evaluated pawn structure, and those used before it, most
+    // recent first. Each is m_pawnless or a slot of the pawn table; a slot changes only by a
+    // store, and is then found by its new key.
     PHTrecord const* m_pawn;
-    PHTrecord const* m_pawn_before;
+    std::array<PHTrecord const*, 8> m_recent;
     Weight m_weight;
     std::vector<float> m_features;
     bool m_log_on;
