@@ -104,7 +104,7 @@ TEST(Ordering, ExchangeSortMatchesFullScans) {
         return seed >> 16;
     };
     for (int round = 0; round < 2000; ++round) {
-        int const n       = static_cast<int>(next() % 60);
+        int const n       = static_cast<int>(next() % 100);
         unsigned const hi = 1 + next() % (no_xmove_t + 1); // few or many distinct classes
         Move buffer[MoveList::capacity], expected[MoveList::capacity];
         MoveList list(buffer);
