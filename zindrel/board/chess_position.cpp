@@ -50,7 +50,10 @@ void ChessPosition::set_up(BoardPosition const& board, uint16_t rights, Square e
 }
 
 void ChessPosition::compute_pins() {
-    history_t& h = m_history.back();
+    compute_pins(m_history.back());
+}
+
+void ChessPosition::compute_pins(history_t& h) const {
     h.pinned.clear();
     h.discovering.clear();
     h.white_queencheck.clear();
@@ -84,6 +87,21 @@ void ChessPosition::compute_pins() {
     };
     scan(0, h.black_king, h.white_queencheck);
     scan(1, h.white_king, h.black_queencheck);
+}
+
+// A move can change the pins, discovery and queen-check squares (all of them read off the lines
+// that run from the kings' squares) only when it moves a king or changes a square on such a line:
+// its from or to square, or the pawn taken en passant. The record copied from the one before
+// holds them otherwise.
+inline bool ChessPosition::pins_may_change(Move const& m, history_t const& h) const {
+    if (m.code() == nullmove) return false;
+    if (!h.white_king.on_board() || !h.black_king.on_board()) return true;
+    if ((m.piece_id() & 7) == 6) return true;
+    BitBoard changed = m.from().bitboard() | m.to().bitboard();
+    if (m.code() == en_passant)
+        changed |= Square::bb[m.from() < m.to() ? m.to().id() - 8 : m.to().id() + 8];
+    return static_cast<bool>(changed & (m_connections->queen_attacks(h.white_king) |
+                                        m_connections->queen_attacks(h.black_king)));
 }
 
 void ChessPosition::make_move(Move const& m) {
@@ -124,7 +142,7 @@ void ChessPosition::make_move(Move const& m) {
     h.last_move         = m;
     h.ep                = ep;
     h.castlingrights    = rights;
-    compute_pins();
+    if (pins_may_change(m, h)) compute_pins();
     if (stm() == 1) ++m_move_number;
     m_history.back().check = m.check();
     m_hasher.make_move(m);
@@ -310,6 +328,15 @@ bool ChessPosition::consistent() const {
     Hasher<1>::compute(m_tables, *this, key, pawn_key);
     if (key != m_hasher.piece_key() || pawn_key != m_hasher.pawn_key()) return false;
     if (m_key_history.back() != get_hash()) return false;
+    // Pins, discovery, queen-check and king squares as the board gives them now (a move may
+    // have left them as they were).
+    history_t h = state();
+    compute_pins(h);
+    history_t const& s = state();
+    if (h.pinned != s.pinned || h.discovering != s.discovering ||
+        h.white_queencheck != s.white_queencheck || h.black_queencheck != s.black_queencheck ||
+        h.white_king != s.white_king || h.black_king != s.black_king)
+        return false;
     MaterialIndex m;
     for (int c : {1, 2, 3, 4, 5, 9, 10, 11, 12, 13})
         for (int n = piece(c).popcount(); n > 0; --n) m.add_piece(c);
