@@ -291,6 +291,57 @@ TEST(EvaluationProperties, IndependentOfHistory) {
         }
 }
 
+// The search's evaluation, which answers positions seen shortly before from its table of
+// results, gives what a full evaluation gives, with the same passed pawns and king zones for the
+// extensions: along random lines made and taken back, with null moves, so that positions recur
+// with either side to move.
+TEST(EvaluationProperties, SearchEvaluationEqualsFull) {
+    std::mt19937 rng(4242);
+    MoveGenerator generator(tables());
+    ChessPosition position(tables());
+    Evaluation searched(position, tables()), full(position, tables());
+    auto compare = [&]() {
+        int const s = searched.search_eval();
+        ASSERT_EQ(s, full.static_eval()) << position.fen();
+        ASSERT_EQ(searched.total(), full.total()) << position.fen();
+        ASSERT_EQ(searched.passed_pawns(), full.passed_pawns()) << position.fen();
+        ASSERT_EQ(searched.white_king_battlefield(), full.white_king_battlefield());
+        ASSERT_EQ(searched.black_king_battlefield(), full.black_king_battlefield());
+    };
+    for (char const* fen : positions) {
+        SCOPED_TRACE(fen);
+        position.fen(fen);
+        searched.init();
+        full.init();
+        for (int line = 0; line < 20; ++line) {
+            std::vector<Move> made;
+            for (int ply = 0; ply < 6; ++ply) {
+                compare();
+                if (!position.check() && rng() % 4 == 0) {
+                    position.make_move(Move());
+                    compare();
+                    position.unmake_move();
+                    compare();
+                }
+                MoveList list;
+                generator.generate_moves(position, list);
+                if (list.size() == 0) break;
+                Move const m = list[static_cast<int>(rng() % static_cast<unsigned>(list.size()))];
+                position.make_move(m);
+                searched.make_move(m);
+                full.make_move(m);
+                made.push_back(m);
+            }
+            for (auto it = made.rbegin(); it != made.rend(); ++it) {
+                position.unmake_move();
+                searched.unmake_move(*it);
+                full.unmake_move(*it);
+                compare();
+            }
+        }
+    }
+}
+
 // 64-bit FNV-1a of a text.
 uint64_t fnv1a(std::string const& text) {
     uint64_t h = 14695981039346656037ULL;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -90,6 +92,35 @@ TEST(Ordering, ClassesAndSort) {
     ASSERT_EQ(single.size(), 1);
     one.analysis->localsort(single, 1, false, single[0]);
     EXPECT_EQ(single[0].xcode(), xnormal_move);
+}
+
+// The sort leaves moves of equal class in the order that the full exchange scans leave them:
+// compared with those scans on lists of classes drawn from a fixed generator, each move marked
+// by its place in the list.
+TEST(Ordering, ExchangeSortMatchesFullScans) {
+    uint32_t seed = 12345;
+    auto next     = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        int const n       = static_cast<int>(next() % 100);
+        unsigned const hi = 1 + next() % (no_xmove_t + 1); // few or many distinct classes
+        Move buffer[MoveList::capacity], expected[MoveList::capacity];
+        MoveList list(buffer);
+        list.set_size(n);
+        for (int i = 0; i < n; ++i) {
+            list[i] = Move::from_word(static_cast<uint32_t>(i));
+            list[i].xcode(static_cast<xmove_t>(next() % hi));
+            expected[i] = list[i];
+        }
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j)
+                if (expected[j].xcode() < expected[i].xcode()) std::swap(expected[i], expected[j]);
+        Analysis::exchange_sort(list);
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(list[i].word(), expected[i].word()) << round << " " << i;
+    }
 }
 
 TEST(Ordering, MateThreatProbe) {

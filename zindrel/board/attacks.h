@@ -71,11 +71,17 @@ class Distance {
   public:
     Distance();
     int operator()(Square const& a, Square const& b) const { return m_distance[a.id()][b.id()]; }
-    // Smallest king distance from s to a member of the set; 8 for the empty set.
+    // Smallest king distance from s to a member of the set; 8 for the empty set. The discs are
+    // nested, so the first disc that meets the set is found by halving the range.
     int operator()(Square const& s, BitBoard const& set) const {
-        int meets = 0;
-        for (int r = 0; r < 8; ++r) meets += static_cast<bool>(m_disc[s.id()][r] & set);
-        return 8 - meets;
+        std::array<BitBoard, 8> const& d = m_disc[s.id()];
+        if (!set) return 8;
+        if (d[3] & set) {
+            if (d[1] & set) return (d[0] & set) ? 0 : 1;
+            return (d[2] & set) ? 2 : 3;
+        }
+        if (d[5] & set) return (d[4] & set) ? 4 : 5;
+        return (d[6] & set) ? 6 : 7;
     }
     // Squares within king distance r of s.
     BitBoard const& disc(Square const& s, int r) const { return m_disc[s.id()][r]; }

@@ -67,7 +67,6 @@ void BoardPosition::make_move(Move const& m) {
     case nullmove:
         break;
     }
-    compute_pieces();
     switch_color_to_move();
 }
 
@@ -108,7 +107,6 @@ void BoardPosition::unmake_move(Move const& m) {
     case nullmove:
         break;
     }
-    compute_pieces();
 }
 
 void BoardPosition::flip() {

@@ -74,8 +74,23 @@ class BoardPosition {
     std::string dump() const;
 
   private:
-    void take(Square s, int code) { remove_piece_from(s, code); }
-    void put(Square s, int code) { set_piece_on(s, code); }
+    // Moves on the board squares only: the piece's set, the board array and the union sets of
+    // its colour and of all pieces change together, so compute_pieces() would find them as they
+    // are.
+    void take(Square s, int code) {
+        uint64_t const b = 1ULL << s.id();
+        m_piece[code] &= ~b;
+        (code & 8 ? m_black : m_white) &= ~b;
+        m_all &= ~b;
+        m_board[s.id()] = 0;
+    }
+    void put(Square s, int code) {
+        uint64_t const b = 1ULL << s.id();
+        m_piece[code] |= b;
+        (code & 8 ? m_black : m_white) |= b;
+        m_all |= b;
+        m_board[s.id()] = code;
+    }
 
     BitBoard m_white;
     BitBoard m_black;

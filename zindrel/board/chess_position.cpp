@@ -50,7 +50,10 @@ void ChessPosition::set_up(BoardPosition const& board, uint16_t rights, Square e
 }
 
 void ChessPosition::compute_pins() {
-    history_t& h = m_history.back();
+    compute_pins(m_history.back());
+}
+
+void ChessPosition::compute_pins(history_t& h) const {
     h.pinned.clear();
     h.discovering.clear();
     h.white_queencheck.clear();
@@ -70,7 +73,10 @@ void ChessPosition::compute_pins() {
         while (w) {
             Square c         = BitBoard::get_reset_square(w);
             BitBoard between = m_connections->line_segment(c, king_square) & occ;
-            if (between.popcount() == 1) {
+            // Exactly one piece: a set that is not empty and loses all when its lowest square
+            // goes.
+            uint64_t const b = BitBoard::to_ull(between);
+            if (b && !(b & (b - 1))) {
                 if (between & own)
                     h.pinned |= between;
                 else
@@ -83,6 +89,21 @@ void ChessPosition::compute_pins() {
     scan(1, h.white_king, h.black_queencheck);
 }
 
+// A move can change the pins, discovery and queen-check squares (all of them read off the lines
+// that run from the kings' squares) only when it moves a king or changes a square on such a line:
+// its from or to square, or the pawn taken en passant. The record copied from the one before
+// holds them otherwise.
+inline bool ChessPosition::pins_may_change(Move const& m, history_t const& h) const {
+    if (m.code() == nullmove) return false;
+    if (!h.white_king.on_board() || !h.black_king.on_board()) return true;
+    if ((m.piece_id() & 7) == 6) return true;
+    BitBoard changed = m.from().bitboard() | m.to().bitboard();
+    if (m.code() == en_passant)
+        changed |= Square::bb[m.from() < m.to() ? m.to().id() - 8 : m.to().id() + 8];
+    return static_cast<bool>(changed & (m_connections->queen_attacks(h.white_king) |
+                                        m_connections->queen_attacks(h.black_king)));
+}
+
 void ChessPosition::make_move(Move const& m) {
     ++m_make_move_counter;
     m_board.make_move(m);
@@ -91,7 +112,7 @@ void ChessPosition::make_move(Move const& m) {
     int piece_id          = m.piece_id();
     bool pawn             = (piece_id & 7) == 1;
     bool capture          = m.capture_id() != 0;
-    if (m.code() != nullmove) {
+    if (rights && m.code() != nullmove) {
         if (piece_id == 6) rights &= 0xFF00;
         if (piece_id == 14) rights &= 0x00FF;
         for (Square s : {m.from(), m.to()}) {
@@ -112,14 +133,16 @@ void ChessPosition::make_move(Move const& m) {
         if (to.file_number() < 7) beside |= Square::bb[to.id() + 1];
         if (beside & enemy_pawns) ep = Square((m.from().id() + m.to().id()) / 2);
     }
-    history_t h         = prev;
+    // The new record is copied in place and then changed field by field (a record put together
+    // elsewhere and copied in whole is read back before its parts have been written out).
+    m_history.push_back(prev);
+    history_t& h        = m_history.back();
     h.make_move_counter = m_make_move_counter;
     h.dfz               = dfz;
     h.last_move         = m;
     h.ep                = ep;
     h.castlingrights    = rights;
-    m_history.push_back(h);
-    compute_pins();
+    if (pins_may_change(m, h)) compute_pins();
     if (stm() == 1) ++m_move_number;
     m_history.back().check = m.check();
     m_hasher.make_move(m);
@@ -305,6 +328,15 @@ bool ChessPosition::consistent() const {
     Hasher<1>::compute(m_tables, *this, key, pawn_key);
     if (key != m_hasher.piece_key() || pawn_key != m_hasher.pawn_key()) return false;
     if (m_key_history.back() != get_hash()) return false;
+    // Pins, discovery, queen-check and king squares as the board gives them now (a move may
+    // have left them as they were).
+    history_t h = state();
+    compute_pins(h);
+    history_t const& s = state();
+    if (h.pinned != s.pinned || h.discovering != s.discovering ||
+        h.white_queencheck != s.white_queencheck || h.black_queencheck != s.black_queencheck ||
+        h.white_king != s.white_king || h.black_king != s.black_king)
+        return false;
     MaterialIndex m;
     for (int c : {1, 2, 3, 4, 5, 9, 10, 11, 12, 13})
         for (int n = piece(c).popcount(); n > 0; --n) m.add_piece(c);

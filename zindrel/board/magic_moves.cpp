@@ -116,6 +116,45 @@ MagicMoves::MagicMoves() {
         std::vector<BitBoard>(10).swap(magic_bishop_moves[s]);
         std::vector<BitBoard>(10).swap(magic_rook_moves[s]);
     }
+    build_lookup();
+}
+
+MagicMoves::MagicMoves(MagicMoves const& o)
+    : rook_mask(o.rook_mask), bishop_mask(o.bishop_mask), numbers(o.numbers),
+      magic_bishop_moves(o.magic_bishop_moves), bishop_index(o.bishop_index),
+      bishop_attacks(o.bishop_attacks), magic_rook_moves(o.magic_rook_moves),
+      rook_index(o.rook_index), rook_attacks(o.rook_attacks) {
+    build_lookup();
+}
+
+MagicMoves& MagicMoves::operator=(MagicMoves const& o) {
+    if (this != &o) {
+        rook_mask          = o.rook_mask;
+        bishop_mask        = o.bishop_mask;
+        numbers            = o.numbers;
+        magic_bishop_moves = o.magic_bishop_moves;
+        bishop_index       = o.bishop_index;
+        bishop_attacks     = o.bishop_attacks;
+        magic_rook_moves   = o.magic_rook_moves;
+        rook_index         = o.rook_index;
+        rook_attacks       = o.rook_attacks;
+        build_lookup();
+    }
+    return *this;
+}
+
+// One entry per square and kind from the masks, numbers, index tables and lists.
+void MagicMoves::build_lookup() {
+    for (int s = 0; s < 64; ++s) {
+        MagicEntry const& b = numbers[s];
+        MagicEntry const& r = numbers[64 + s];
+        m_lookup[s]         = Lookup{BitBoard::to_ull(bishop_mask.get_mask(Square(s))), b.magic,
+                             static_cast<unsigned>(b.shift), bishop_index[s].data(),
+                             bishop_attacks[s].data()};
+        m_lookup[64 + s] =
+            Lookup{BitBoard::to_ull(rook_mask.get_mask(Square(s))), r.magic,
+                   static_cast<unsigned>(r.shift), rook_index[s].data(), rook_attacks[s].data()};
+    }
 }
 
 std::size_t MagicMoves::size() const {

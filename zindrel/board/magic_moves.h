@@ -51,6 +51,9 @@ class MagicMoves {
     // Builds masks, full tables, distinct-set lists and byte index tables; throws
     // std::logic_error "MagicMoves error(1|2) in constructor" if an index table is incomplete.
     MagicMoves();
+    // Copies re-point their look-up entries at their own lists.
+    MagicMoves(MagicMoves const& o);
+    MagicMoves& operator=(MagicMoves const& o);
 
     // Attack sets by walking the rays (the reference computation).
     static BitBoard rook_moves(Square const& s, BitBoard const& occupancy);
@@ -66,16 +69,12 @@ class MagicMoves {
     FullTables construct_magic_bishop_moves() const;
     FullTables construct_magic_rook_moves() const;
 
-    // Magic look-ups.
+    // Magic look-ups: mask, multiply, shift, index byte, list entry.
     BitBoard const& bishop(Square const& s, BitBoard const& occupancy) const {
-        int i = s.id();
-        return bishop_attacks[i][bishop_index[i][slot(occupancy, bishop_mask.get_mask(s),
-                                                      numbers[i])]];
+        return m_lookup[s.id()].attack(occupancy);
     }
     BitBoard const& rook(Square const& s, BitBoard const& occupancy) const {
-        int i = s.id();
-        return rook_attacks[i]
-                           [rook_index[i][slot(occupancy, rook_mask.get_mask(s), numbers[64 + i])]];
+        return m_lookup[64 + s.id()].attack(occupancy);
     }
 
     // Bytes held by the six table arrays.
@@ -95,5 +94,19 @@ class MagicMoves {
     std::array<std::vector<BitBoard>, 64> rook_attacks;
 
   private:
+    // The mask, number, index table and list of one square and kind side by side, so that a
+    // look-up reads one entry (entries 0-63 bishops, 64-127 rooks, as the numbers).
+    struct Lookup {
+        uint64_t mask;
+        uint64_t magic;
+        unsigned shift;
+        uint8_t const* index;
+        BitBoard const* attacks;
+        BitBoard const& attack(BitBoard const& occupancy) const {
+            return attacks[index[((BitBoard::to_ull(occupancy) & mask) * magic) >> shift]];
+        }
+    };
     FullTables construct_full(bool rook) const;
+    void build_lookup();
+    std::array<Lookup, 128> m_lookup;
 };

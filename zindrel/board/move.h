@@ -141,3 +141,12 @@ class MoveList {
     Move* m_moves;
     bool m_owner;
 };
+
+// Room for a list's moves on the caller's stack, left unwritten until a list fills it (a plain
+// array of Move would set every word to 0 first). A list reads only the moves it holds.
+struct MoveBuffer {
+    MoveBuffer() {}
+    union {
+        Move moves[MoveList::capacity];
+    };
+};

@@ -28,12 +28,12 @@ BitBoard shift_up(int side, BitBoard b, int n) {
 } // namespace
 
 MoveGenerator::MoveGenerator(Tables const& tables)
-    : m_connections(&tables.connections), m_attacks(&tables.attacks), m_count(0), m_xray{},
-      m_xray_count(0) {}
+    : m_connections(&tables.connections), m_attacks(&tables.attacks), m_count(0), m_kind_checks{},
+      m_in_check(false), m_evasions(~0ULL), m_xray{}, m_xray_count(0) {}
 
 MoveGenerator::MoveGenerator(MoveGenerator const& o)
-    : m_connections(o.m_connections), m_attacks(o.m_attacks), m_count(0), m_xray{},
-      m_xray_count(0) {}
+    : m_connections(o.m_connections), m_attacks(o.m_attacks), m_count(0), m_kind_checks{},
+      m_in_check(false), m_evasions(~0ULL), m_xray{}, m_xray_count(0) {}
 
 template <int side> void MoveGenerator::generate_movetable(ChessPosition const& p, movetable& t) {
     using S        = SideOf<side>;
@@ -103,6 +103,66 @@ template <int side> void MoveGenerator::prepare(ChessPosition const& p) {
         m_knight_checks = m_attacks->knight(m_enemy_king_square);
     } else {
         m_rook_checks = m_bishop_checks = m_knight_checks = BitBoard();
+    }
+    BitBoard const& bk = m_enemy_king;
+    m_pawn_checks      = side ? ((bk >> 7) & not_a_file) | ((bk >> 9) & not_h_file)
+                              : ((bk << 7) & not_h_file) | ((bk << 9) & not_a_file);
+    using S            = SideOf<side>;
+    BitBoard queens    = p.piece(5 + S::o);
+    m_own_lines        = p.piece(4 + S::o) | queens;
+    m_own_diagonals    = p.piece(3 + S::o) | queens;
+    m_in_check         = p.check();
+    m_evasions         = ~0ULL;
+    if (m_in_check && m_king_square.on_board()) {
+        // A checker leaves nothing between itself and the king, so is_legal refuses every move
+        // that does not end on its closed line segment to the king.
+        BitBoard const checkers =
+            side ? p.black_attackers(m_own_king) : p.white_attackers(m_own_king);
+        each_square(checkers, [&](Square c) {
+            m_evasions &= BitBoard::to_ull(m_connections->closed_line_segment(m_king_square, c));
+        });
+    }
+    m_kind_checks.fill(0);
+    if (m_enemy_king_square.on_board()) {
+        m_kind_checks[1] = BitBoard::to_ull(m_pawn_checks);
+        m_kind_checks[2] = BitBoard::to_ull(m_knight_checks);
+        m_kind_checks[3] = BitBoard::to_ull(m_bishop_checks);
+        m_kind_checks[4] = BitBoard::to_ull(m_rook_checks);
+        m_kind_checks[5] = BitBoard::to_ull(m_rook_checks | m_bishop_checks);
+    }
+}
+
+template <int side, int kind>
+void MoveGenerator::add_normal_moves(ChessPosition const& p, MoveList& list, Square s,
+                                     uint64_t targets) {
+    if (kind != 6) targets &= m_evasions;
+    if (!targets) return;
+    using S                = SideOf<side>;
+    int const piece        = kind + S::o;
+    BitBoard const F       = s.bitboard();
+    bool const king_there  = m_enemy_king_square.on_board();
+    bool const discovering = king_there && static_cast<bool>(F & m_discovering);
+    uint64_t const checks  = m_kind_checks[kind];
+    // Pinned pieces and every move in check go through the full test.
+    bool const free       = !m_in_check && !(F & m_pinned);
+    BitBoard const lifted = m_occupancy & ~F;
+    unsigned long long w  = targets;
+    while (w) {
+        Square const to  = BitBoard::get_reset_square(w);
+        BitBoard const T = to.bitboard();
+        Move m(s, to, normal_move, Piece(piece), Piece(p[to.id()]));
+        bool check;
+        if (kind == 1 || kind == 6)
+            check = (discovering && discovers(lifted | T)) || static_cast<bool>(T & checks);
+        else
+            check = discovering || static_cast<bool>(T & checks);
+        m.check(check);
+        bool legal;
+        if (kind == 6)
+            legal = is_legal_kingmove<side>(p, m);
+        else
+            legal = free || is_legal(p, m);
+        if (legal) list[m_count++] = m;
     }
 }
 
@@ -265,17 +325,21 @@ template <int side>
 void MoveGenerator::generate_captures(ChessPosition const& p, movetable const& t, MoveList& list) {
     using S       = SideOf<side>;
     int first     = m_count;
-    auto legal    = [&](Move const& m) { return is_legal(p, m); };
     auto pawn_ok  = [&](Move const& m) { return is_legal_pawnmove(p, m); };
-    auto king_ok  = [&](Move const& m) { return is_legal_kingmove<side>(p, m); };
     int pawn      = 1 + S::o;
     BitBoard last = BitBoard(S::last);
     Square ep     = p.ep();
-    each_square(p.piece(pawn), [&](Square s) {
+    // The pawns add nothing when none attacks a capturable piece, none can promote and there is
+    // no en-passant square (their entries hold no more than their attacks and pushes).
+    BitBoard const pawns   = p.piece(pawn);
+    BitBoard const attacks = side ? ((pawns << 7) & ~h_file) | ((pawns << 9) & ~a_file)
+                                  : ((pawns >> 7) & ~a_file) | ((pawns >> 9) & ~h_file);
+    BitBoard const seventh =
+        side ? BitBoard(0x00ff000000000000ULL) : BitBoard(0x000000000000ff00ULL);
+    bool const pawn_work = (attacks & m_capturable) || (pawns & seventh) || ep.on_board();
+    each_square(pawn_work ? pawns : BitBoard(), [&](Square s) {
         BitBoard entry = BitBoard(t[s.id()]);
-        each_square(entry & m_capturable & ~last, [&](Square to) {
-            add<side>(p, list, Move(s, to, normal_move, Piece(pawn), Piece(p[to.id()])), pawn_ok);
-        });
+        add_normal_moves<side, 1>(p, list, s, BitBoard::to_ull(entry & m_capturable & ~last));
         if (ep.on_board()) {
             int d  = side ? ep - s : s - ep;
             int df = ep.file_number() - s.file_number();
@@ -287,55 +351,52 @@ void MoveGenerator::generate_captures(ChessPosition const& p, movetable const& t
                 add<side>(p, list, Move(s, to, code, Piece(pawn), Piece(p[to.id()])), pawn_ok);
         });
     });
-    for (int kind = 2; kind <= 5; ++kind)
-        each_square(p.piece(kind + S::o), [&](Square s) {
-            each_square(BitBoard(t[s.id()]) & m_capturable, [&](Square to) {
-                add<side>(p, list, Move(s, to, normal_move, Piece(kind + S::o), Piece(p[to.id()])),
-                          legal);
-            });
-        });
-    each_square(p.piece(6 + S::o), [&](Square s) {
-        each_square(BitBoard(t[s.id()]) & m_capturable, [&](Square to) {
-            add<side>(p, list, Move(s, to, normal_move, Piece(6 + S::o), Piece(p[to.id()])),
-                      king_ok);
-        });
-    });
-    // Stable insertion sort by captured value, largest first.
+    uint64_t const capturable = BitBoard::to_ull(m_capturable);
+    each_square(p.piece(2 + S::o),
+                [&](Square s) { add_normal_moves<side, 2>(p, list, s, t[s.id()] & capturable); });
+    each_square(p.piece(3 + S::o),
+                [&](Square s) { add_normal_moves<side, 3>(p, list, s, t[s.id()] & capturable); });
+    each_square(p.piece(4 + S::o),
+                [&](Square s) { add_normal_moves<side, 4>(p, list, s, t[s.id()] & capturable); });
+    each_square(p.piece(5 + S::o),
+                [&](Square s) { add_normal_moves<side, 5>(p, list, s, t[s.id()] & capturable); });
+    each_square(p.piece(6 + S::o),
+                [&](Square s) { add_normal_moves<side, 6>(p, list, s, t[s.id()] & capturable); });
+    // Stable insertion sort by captured value, largest first; the values move with the moves.
+    int value[MoveList::capacity];
+    for (int i = first; i < m_count; ++i) value[i] = list[i].capture().abs_value();
     for (int i = first + 1; i < m_count; ++i) {
         Move m = list[i];
-        int v  = m.capture().abs_value();
+        int v  = value[i];
         int j  = i;
-        while (j > first && list[j - 1].capture().abs_value() < v) {
-            list[j] = list[j - 1];
+        while (j > first && value[j - 1] < v) {
+            list[j]  = list[j - 1];
+            value[j] = value[j - 1];
             --j;
         }
-        list[j] = m;
+        list[j]  = m;
+        value[j] = v;
     }
 }
 
 template <int side>
 void MoveGenerator::generate_quiet_moves(ChessPosition const& p, movetable const& t,
                                          MoveList& list) {
-    using S        = SideOf<side>;
-    auto legal     = [&](Move const& m) { return is_legal(p, m); };
-    auto king_ok   = [&](Move const& m) { return is_legal_kingmove<side>(p, m); };
-    BitBoard empty = ~m_occupancy;
-    for (int kind : {5, 4, 2, 3})
-        each_square(p.piece(kind + S::o), [&](Square s) {
-            each_square(BitBoard(t[s.id()]) & empty, [&](Square to) {
-                add<side>(p, list, Move(s, to, normal_move, Piece(kind + S::o), Piece(0)), legal);
-            });
-        });
-    each_square(p.piece(1 + S::o), [&](Square s) {
-        each_square(BitBoard(t[s.id()]) & ~(m_occupancy | BitBoard(S::last)), [&](Square to) {
-            add<side>(p, list, Move(s, to, normal_move, Piece(1 + S::o), Piece(0)), legal);
-        });
-    });
-    each_square(p.piece(6 + S::o), [&](Square s) {
-        each_square(BitBoard(t[s.id()]) & empty, [&](Square to) {
-            add<side>(p, list, Move(s, to, normal_move, Piece(6 + S::o), Piece(0)), king_ok);
-        });
-    });
+    using S              = SideOf<side>;
+    uint64_t const empty = ~BitBoard::to_ull(m_occupancy);
+    each_square(p.piece(5 + S::o),
+                [&](Square s) { add_normal_moves<side, 5>(p, list, s, t[s.id()] & empty); });
+    each_square(p.piece(4 + S::o),
+                [&](Square s) { add_normal_moves<side, 4>(p, list, s, t[s.id()] & empty); });
+    each_square(p.piece(2 + S::o),
+                [&](Square s) { add_normal_moves<side, 2>(p, list, s, t[s.id()] & empty); });
+    each_square(p.piece(3 + S::o),
+                [&](Square s) { add_normal_moves<side, 3>(p, list, s, t[s.id()] & empty); });
+    uint64_t const pushes = empty & ~S::last;
+    each_square(p.piece(1 + S::o),
+                [&](Square s) { add_normal_moves<side, 1>(p, list, s, t[s.id()] & pushes); });
+    each_square(p.piece(6 + S::o),
+                [&](Square s) { add_normal_moves<side, 6>(p, list, s, t[s.id()] & empty); });
     unsigned rights = (p.castlingrights() >> (side ? 0 : 8)) & 0xFF;
     if (!rights || p.check() || !m_king_square.on_board()) return;
     Square k = m_king_square;

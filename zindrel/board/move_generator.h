@@ -50,6 +50,19 @@ class MoveGenerator {
         set_checkstatus<side>(p, m);
         if (legal(m)) list[m_count++] = m;
     }
+    // Normal moves of one piece (code `piece`) from s to every square of the targets. The check
+    // bit and legality as set_checkstatus and is_legal / is_legal_kingmove decide them, with the
+    // parts that depend only on the piece worked out once: a knight, bishop, rook or queen that
+    // leaves a discovering square always checks, and an unpinned piece, not in check, always
+    // moves legally.
+    template <int side, int kind>
+    void add_normal_moves(ChessPosition const& p, MoveList& list, Square s, uint64_t targets);
+    // Own rooks and queens or bishops and queens on a line to the enemy king over occ.
+    bool discovers(BitBoard const& occ) const {
+        Square const k = m_enemy_king_square;
+        return static_cast<bool>((m_attacks->rook(k, occ) & m_own_lines) |
+                                 (m_attacks->bishop(k, occ) & m_own_diagonals));
+    }
     // No piece but the lifted ones stands strictly between the own king and a.
     bool open(Square a, BitBoard const& lifted) const {
         return !((m_occupancy & ~lifted) & m_connections->line_segment(m_king_square, a));
@@ -70,6 +83,15 @@ class MoveGenerator {
     BitBoard m_bishop_checks;
     BitBoard m_knight_checks;
     mutable BitBoard m_pawn_checks;
+    // Working values of a serialize step: the squares from which each kind (by code and 7)
+    // checks directly, the own rooks and queens, bishops and queens, and the in-check flag.
+    std::array<uint64_t, 8> m_kind_checks;
+    BitBoard m_own_lines;
+    BitBoard m_own_diagonals;
+    bool m_in_check;
+    // In check: the squares where a move other than the king's can end and stay legal (on the
+    // line from the king to each checker, the checker's square included); else every square.
+    uint64_t m_evasions;
     Square m_king_square;
     Square m_enemy_king_square;
     // Enemy pieces attacking the own king's square with sliders looking through all pieces.

@@ -165,6 +165,7 @@ class TranspositionTable {
 
   private:
     static Bucket* allocate(uint64_t count);
+    static void release(Bucket* buckets, uint64_t count);
     Bucket* m_buckets;
     uint64_t m_count;
     uint64_t m_threshold;

@@ -24,6 +24,12 @@ int promotion_bonus(Move const& m) {
     }
 }
 
+// Starts loading the bucket of a key that the node will probe: the table is far larger than the
+// caches, and the work before the probe hides the wait.
+void prefetch_bucket(TranspositionTable const& tt, uint64_t key) {
+    if (tt.usable(key)) __builtin_prefetch(&tt.bucket(tt.bucket_index(key)));
+}
+
 bool quiet_normal(Move const& m) {
     return m.capture_id() == 0 && m.code() == normal_move && !m.check();
 }
@@ -88,19 +94,21 @@ void Analysis::unmake_nullmove() {
     m_position.unmake_move();
 }
 
-// The clock is asked every 16384 nodes from ply 3 on, unless a node limit is set.
+// The clock is asked every 16384 nodes from ply 3 on, unless a node limit is set. Only the
+// search thread changes the counter, so it is read and written back without a locked
+// read-modify-write; other threads still read whole values.
 void Analysis::new_node() {
+    uint64_t const n = m_nodes.load(std::memory_order_relaxed);
     if (m_node_limit == no_limit) {
-        uint64_t n = m_nodes.load();
         if ((n & 0x3FFF) == 0 && m_ply >= 3 && m_time.time_to_move()) {
             m_action.store(stop_search);
             return;
         }
-    } else if (m_nodes.load() >= m_node_limit) {
+    } else if (n >= m_node_limit) {
         m_action.store(stop_search);
         return;
     }
-    m_nodes.fetch_add(1);
+    m_nodes.store(n + 1, std::memory_order_relaxed);
 }
 
 // The per-search reset that iterative deepening does before its first iteration.
@@ -251,19 +259,18 @@ int Analysis::pv_search(int const& depth, int alpha, int beta, PrincipalVariatio
     pv.clear();
     int bounded;
     if (mate_distance_bounds(alpha, beta, bounded)) return bounded;
-    movetable mt;
-    generate(mt);
+    if (depth >= 1) prefetch_bucket(m_tt, m_position.get_hash());
     bool in_check = m_position.check();
     if (m_ply > 0) {
         if (m_position.draw_by_threefold_repetition()) return 0;
         if (m_position.get_dfz() > 100) return 0;
         if (!in_check) {
-            int e = m_evaluation.static_eval();
+            int e = m_evaluation.search_eval();
             if (std::abs(e) > decisive_eval) return e;
         }
     }
     if (m_ply > m_seldepth.load()) m_seldepth.store(m_ply);
-    if (m_action.load() == stop_search) return alpha;
+    if (m_action.load(std::memory_order_relaxed) == stop_search) return alpha;
     if (depth < 1 || m_ply > max_ply) return horizon(alpha, beta);
 
     Move hash;
@@ -272,8 +279,11 @@ int Analysis::pv_search(int const& depth, int alpha, int beta, PrincipalVariatio
         if (is_legal(stored)) hash = stored(m_position);
     }
 
-    Move buffer[MoveList::capacity];
-    MoveList list(buffer);
+    // The movetable is made only where it is used; making it earlier changes nothing.
+    movetable mt;
+    generate(mt);
+    MoveBuffer buffer;
+    MoveList list(buffer.moves);
     m_generator.serialize_moves(m_position, mt, list);
     if (m_ply == 0) select_searchmoves(list);
     if (list.size() == 0) return in_check ? m_ply - mate_score : 0;
@@ -304,7 +314,7 @@ int Analysis::pv_search(int const& depth, int alpha, int beta, PrincipalVariatio
             }
         }
         unmake_move(mv);
-        if (m_action.load() == stop_search) return alpha;
+        if (m_action.load(std::memory_order_relaxed) == stop_search) return alpha;
         if (s >= beta) {
             put_in_tt(lower_bound, depth, beta, mv, m_date);
             return beta;
@@ -344,17 +354,16 @@ int Analysis::nullwindow_search(int depth, int alpha, int beta) {
     int bounded;
     if (mate_distance_bounds(alpha, beta, bounded)) return bounded;
     if (m_ply > m_seldepth.load()) m_seldepth.store(m_ply);
-    if (m_action.load() == stop_search) return alpha;
+    if (m_action.load(std::memory_order_relaxed) == stop_search) return alpha;
     if (m_position.draw_by_threefold_repetition()) return 0;
     Move hash;
     if (depth < 1 || m_ply > max_ply) return horizon(alpha, beta);
+    prefetch_bucket(m_tt, m_position.get_hash());
 
-    movetable mt;
-    m_generator.create_movetable(m_position, mt);
     bool in_check = m_position.check();
     int e         = -infinity;
     if (!in_check) {
-        e = m_evaluation.static_eval();
+        e = m_evaluation.search_eval();
         if (e > decisive_eval || e < -decisive_eval) return e;
     }
 
@@ -384,17 +393,20 @@ int Analysis::nullwindow_search(int depth, int alpha, int beta) {
             make_move(hash);
             s = -nullwindow_search(depth - 1 + ext, -beta, -alpha);
             unmake_move(hash);
-            if (m_action.load() == stop_search) return alpha;
+            if (m_action.load(std::memory_order_relaxed) == stop_search) return alpha;
             if (s >= beta) {
                 put_in_tt(lower_bound, depth, beta, hash, m_date);
                 return beta;
             }
         }
     }
+    // The movetable is made only where it is used; only the side to move's entries are read.
+    movetable mt;
+    generate(mt);
     if (hash.code() != nullmove) m_generator.remove(hash, mt);
 
-    Move buffer[MoveList::capacity];
-    MoveList list(buffer);
+    MoveBuffer buffer;
+    MoveList list(buffer.moves);
     m_generator.serialize_moves(m_position, mt, list);
     if (list.size() == 0 && hash.code() == nullmove) return in_check ? m_ply - mate_score : 0;
     localsort(list, depth, false, Move());
@@ -413,7 +425,7 @@ int Analysis::nullwindow_search(int depth, int alpha, int beta) {
         int s = -nullwindow_search(depth - 1 - r + ext, -beta, -alpha);
         if (r > 0 && s >= beta) s = -nullwindow_search(depth - 1, -beta, -alpha);
         unmake_move(mv);
-        if (m_action.load() == stop_search) return alpha;
+        if (m_action.load(std::memory_order_relaxed) == stop_search) return alpha;
         if (s > alpha) {
             if (mv.capture_id() == 0)
                 m_tables.quiet_cutoff(list, i, hash, previous_move(0), previous_move(1), m_ply,
@@ -429,12 +441,10 @@ int Analysis::nullwindow_search(int depth, int alpha, int beta) {
 // Captures and promotions below the horizon (all moves when in check); no table, no sorting.
 int Analysis::quiescence(int alpha, int beta, int qdepth) {
     if (qdepth < 0) new_node();
-    movetable mt;
-    generate(mt);
     bool in_check = m_position.check();
     int e;
     if (!in_check) {
-        e = m_evaluation.static_eval();
+        e = m_evaluation.search_eval();
         if (e > tt_mate)
             e -= m_ply;
         else if (e < -tt_mate)
@@ -444,10 +454,13 @@ int Analysis::quiescence(int alpha, int beta, int qdepth) {
     }
     if (e >= beta) return beta;
     int best = std::max(alpha, e);
-    if (m_action.load() == stop_search) return best;
+    if (m_action.load(std::memory_order_relaxed) == stop_search) return best;
 
-    Move buffer[MoveList::capacity];
-    MoveList list(buffer);
+    // The movetable is made only where it is used (not after a stand-pat cut).
+    movetable mt;
+    generate(mt);
+    MoveBuffer buffer;
+    MoveList list(buffer.moves);
     if (in_check) {
         m_generator.serialize_moves(m_position, mt, list);
         if (list.size() == 0) return m_ply - mate_score;
@@ -495,8 +508,8 @@ int Analysis::extend(MoveList const& list, Move const& m) {
     }
     if (force) return recapture ? 2 : 1;
     if (recapture) return 1;
-    if (m_position.nobelmen() <= 1000 && (piece & 7) == 1 &&
-        bool(m_evaluation.passed_pawns() & m.from().bitboard()))
+    if ((piece & 7) == 1 && bool(m_evaluation.passed_pawns() & m.from().bitboard()) &&
+        m_position.nobelmen() <= 1000)
         return 1;
     return 0;
 }
@@ -583,7 +596,8 @@ void Analysis::localsort(MoveList& list, int depth, bool pv, Move hash) {
     }
     Move killer_a = m_tables.killer.get_killerA(m_ply);
     Move killer_b = m_tables.killer.get_killerB(m_ply);
-    auto is       = [](Move const& m, Move const& c) { return c.code() != nullmove && m == c; };
+    // A candidate not found stays the null move, which no listed move equals (every one has a
+    // moving piece), so the candidates are compared as they are.
 
     for (Move& m : list) {
         xmove_t cls = xnormal_move;
@@ -594,13 +608,13 @@ void Analysis::localsort(MoveList& list, int depth, bool pv, Move hash) {
                 cls = promotion;
             else if (m == killer_a || m == killer_b)
                 cls = killer;
-            else if (is(m, cm1) || is(m, cm2) || is(m, fu1) || is(m, fu2))
+            else if (m == cm1 || m == cm2 || m == fu1 || m == fu2)
                 cls = counter_move;
-            else if (is(m, h1))
+            else if (m == h1)
                 cls = historical_move1;
-            else if (is(m, h2))
+            else if (m == h2)
                 cls = historical_move2;
-            else if (is(m, h3))
+            else if (m == h3)
                 cls = historical_move3;
             else if (m.piece().abs_value() > 100 && bool(pawn_attacks & m.to().bitboard()))
                 cls = bad_move;
@@ -615,9 +629,24 @@ void Analysis::localsort(MoveList& list, int depth, bool pv, Move hash) {
             m.xcode(static_cast<xmove_t>(mate_attack_class(m, depth)));
     }
 
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j)
+    exchange_sort(list);
+}
+
+// For each position i, every later move of a smaller class is exchanged with the move at i. The
+// moves at i and after hold a known count of each class (0 to no_xmove_t, as localsort gives
+// them), so the scan of i stops once the move at i has the smallest class among them: no later
+// exchange can happen. The exchanges made are those of the full scans.
+void Analysis::exchange_sort(MoveList& list) {
+    int const n               = list.size();
+    int count[no_xmove_t + 1] = {};
+    for (int i = 0; i < n; ++i) ++count[list[i].xcode()];
+    unsigned smallest = 0;
+    for (int i = 0; i < n; ++i) {
+        while (count[smallest] == 0) ++smallest;
+        for (int j = i + 1; j < n && list[i].xcode() > smallest; ++j)
             if (list[j].xcode() < list[i].xcode()) std::swap(list[i], list[j]);
+        --count[list[i].xcode()];
+    }
 }
 
 // After the first move failed low: the first later move that beats alpha at a reduced depth

@@ -40,6 +40,9 @@ class Analysis {
 
     // Move ordering (the hash move first, then by class).
     void localsort(MoveList& list, int depth, bool pv, Move hash);
+    // Sorts by class (0 to no_xmove_t): each position takes the smaller classes found after it
+    // by exchange.
+    static void exchange_sort(MoveList& list);
     void iidsort(MoveList& list, int depth, int alpha, int beta);
     int see(Move const& m);
     int see(Square s);

@@ -13,6 +13,11 @@
 
 namespace {
 
+// Squares of a set; the count of an empty set is skipped.
+int count(BitBoard const& b) {
+    return b ? b.popcount() : 0;
+}
+
 // 1 when the condition holds, else 0, as a feature value.
 float flag(bool b) {
     return b ? 1.0f : 0.0f;
@@ -26,18 +31,32 @@ bool has(BitBoard const& set, int square) {
     return static_cast<bool>(set & Square(square).bitboard());
 }
 
+// roundf: to the nearest integer, halves away from zero, the sign of zero kept. The difference
+// of a value and its truncation is exact, so the half test is too.
+float round_half_away(float x) {
+    float const a = std::fabs(x);
+    if (!(a < 8388608.0f)) return x; // already integral (or not a number)
+    float t = static_cast<float>(static_cast<int32_t>(a));
+    if (a - t >= 0.5f) t += 1.0f;
+    return std::copysign(t, x);
+}
+
 } // namespace
 
 Evaluation::Evaluation(ChessPosition const& position, Tables& tables)
     : m_position(position), m_pawn_hash(), m_material(), m_pst(), m_mobility(tables.attacks),
-      m_distance(), m_pawn_record(), m_pawnless(), m_weight(),
+      m_distance(), m_pawnless(), m_pawn(&m_pawnless), m_weight(),
       m_features(m_weight.mg().size(), 0.0f), m_log_on(false), m_log(), m_total_evals(0),
-      m_missed_pht_reads(0), m_passed{}, m_stop{}, m_front{}, m_behind{}, m_weak{}, m_open{},
-      m_phase(1.0f), m_endgame(0.0f), m_passed_score{}, m_shield{}, m_total(0.0f) {
+      m_missed_pht_reads(0), m_phase(1.0f), m_endgame(0.0f), m_shield{}, m_total(0.0f) {
     // Pawn key 0 is also the key of an empty pawn-table slot, so the structure without pawns is
     // kept here and never read from the table.
+    m_recent.fill(&m_pawnless);
+    m_results.assign(result_slots, Result{});
+    m_result_keys.assign(result_slots, 0);
+    for (int i = 0; i < static_cast<int>(m_phase_of.size()); ++i)
+        m_phase_of[i] = static_cast<float>(100 * i) / 6200.0f;
     m_pawnless.set_pawns(BitBoard(), BitBoard());
-    take_pawn_record(m_pawnless);
+    take_pawn_record(&m_pawnless);
     init();
 }
 
@@ -70,6 +89,54 @@ int Evaluation::static_eval() {
     assert(m_position.white_king().popcount() == 1 && m_position.black_king().popcount() == 1);
     ++m_total_evals;
     m_total = 0.0f;
+    compute_all();
+    return finish(m_last);
+}
+
+int Evaluation::search_eval() {
+    assert(m_position.white_king().popcount() == 1 && m_position.black_king().popcount() == 1);
+    ++m_total_evals;
+    m_total              = 0.0f;
+    uint64_t const key   = result_key();
+    std::size_t const at = static_cast<std::size_t>(key) & (result_slots - 1);
+    Result& r            = m_results[at];
+    if (m_result_keys[at] == key && fits(r)) {
+        m_last    = r.outcome;
+        m_phase   = m_last.phase;
+        m_endgame = m_last.endgame;
+        return finish(m_last);
+    }
+    compute_all();
+    ChessPosition const& p = m_position;
+    for (int c = 1; c <= 6; ++c) {
+        r.pieces[c - 1] = p.piece(c);
+        r.pieces[c + 5] = p.piece(c + 8);
+    }
+    r.pst             = m_pst;
+    r.rights          = p.castlingrights();
+    r.outcome         = m_last;
+    m_result_keys[at] = key;
+    return finish(m_last);
+}
+
+// A position and the same one after a null move share their key here, and so their slot.
+uint64_t Evaluation::result_key() const {
+    uint64_t key = m_position.get_hash();
+    if (m_position.stm() == 1) key ^= m_position.tables().side_key;
+    return key;
+}
+
+// Everything the features depend on but the side to move: placement, castling rights and the
+// piece-square sums, bit for bit (they carry the rounding of their own history).
+bool Evaluation::fits(Result const& r) const {
+    ChessPosition const& p = m_position;
+    if (p.castlingrights() != r.rights) return false;
+    for (int c = 1; c <= 6; ++c)
+        if (p.piece(c) != r.pieces[c - 1] || p.piece(c + 8) != r.pieces[c + 5]) return false;
+    return m_pst.same_sums(r.pst);
+}
+
+void Evaluation::compute_all() {
     compute_phase();
     compute_material();
     compute_mobility();
@@ -81,14 +148,32 @@ int Evaluation::static_eval() {
     compute_king_activity();
     compute_pinned_pieces();
     compute_opposite_colored_bishops();
-    m_features[f_stm] = static_cast<float>(2 * m_position.stm() - 1);
 
-    std::vector<float> const& mg = m_weight.mg();
-    std::vector<float> const& eg = m_weight.eg();
-    float total                  = 0.0f;
-    for (int i = 0; i < feature_count; ++i)
-        total += m_features[i] * eg[i] * m_endgame + m_features[i] * mg[i] * m_phase;
-    m_total = roundf(static_cast<float>(total / (m_features[f_opposite_colored_bishops] + 1.0)));
+    // The terms first (independent of each other), then their sum in feature order; the side to
+    // move's term comes last.
+    float const* f  = m_features.data();
+    float const* mg = m_weight.mg().data();
+    float const* eg = m_weight.eg().data();
+    float const e = m_endgame, ph = m_phase;
+    float term[f_stm];
+    for (int i = 0; i < f_stm; ++i) term[i] = f[i] * eg[i] * e + f[i] * mg[i] * ph;
+    float partial = 0.0f;
+    for (int i = 0; i < f_stm; ++i) partial += term[i];
+    m_last = Outcome{partial,
+                     m_phase,
+                     m_endgame,
+                     f[f_opposite_colored_bishops],
+                     m_pawn->passed[0] | m_pawn->passed[1],
+                     {m_mobility.white_king_battlefield(), m_mobility.black_king_battlefield()}};
+}
+
+int Evaluation::finish(Outcome const& o) {
+    m_features[f_stm] = static_cast<float>(2 * m_position.stm() - 1);
+    float const f     = m_features[f_stm];
+    float const total =
+        o.partial + (f * m_weight.eg()[f_stm] * o.endgame + f * m_weight.mg()[f_stm] * o.phase);
+    // Dividing by 1 or 2 in double and narrowing gives the float itself or its half.
+    m_total = round_half_away(o.opposite_bishops != 0.0f ? total * 0.5f : total);
 
     int r = 0;
     if (recognise(r)) {
@@ -100,10 +185,16 @@ int Evaluation::static_eval() {
 
 // Middle-game fraction from the pieces on the board (1 at the start; above 1 with promotions).
 int Evaluation::compute_phase() {
-    int const nobelmen = m_position.nobelmen();
-    m_phase            = static_cast<float>(nobelmen) / 6200.0f;
-    m_endgame          = 1.0f - m_phase;
-    return nobelmen;
+    // The non-pawn material counted from the material signature, which follows every move.
+    // It is a multiple of 100, whose quotients by 6200 are worked out once.
+    MaterialIndex const& mi = m_position.materialindex();
+    int const hundreds = 3 * (mi.get_whiteknight() + mi.get_whitebishop() + mi.get_blackknight() +
+                              mi.get_blackbishop()) +
+                         5 * (mi.get_whiterook() + mi.get_blackrook()) +
+                         9 * (mi.get_whitequeen() + mi.get_blackqueen());
+    m_phase   = m_phase_of[hundreds];
+    m_endgame = 1.0f - m_phase;
+    return 100 * hundreds;
 }
 
 void Evaluation::compute_material() {
@@ -141,41 +232,47 @@ void Evaluation::compute_pst() {
     }
 }
 
-void Evaluation::take_pawn_record(PHTrecord const& r) {
-    m_pawn_record                = r;
-    m_passed                     = r.passed;
-    m_stop                       = r.stop;
-    m_front                      = r.front;
-    m_behind                     = r.behind;
-    m_weak                       = r.weak;
-    m_open                       = r.open;
-    m_passed_score               = r.passed_score;
-    m_features[f_rookpawn]       = static_cast<float>(r.rook_pawns);
-    m_features[f_doubled_pawns]  = static_cast<float>(r.doubled);
-    m_features[f_weak_pawns]     = static_cast<float>(r.weak_count);
-    m_features[f_isolated_pawns] = static_cast<float>(r.isolated);
-    m_features[f_pawn_islands]   = static_cast<float>(r.islands);
+void Evaluation::take_pawn_record(PHTrecord const* r) {
+    m_pawn                       = r;
+    m_features[f_rookpawn]       = static_cast<float>(r->rook_pawns);
+    m_features[f_doubled_pawns]  = static_cast<float>(r->doubled);
+    m_features[f_weak_pawns]     = static_cast<float>(r->weak_count);
+    m_features[f_isolated_pawns] = static_cast<float>(r->isolated);
+    m_features[f_pawn_islands]   = static_cast<float>(r->islands);
 }
 
 // Pawn record (current, from the table or computed), then the blocked pawns, bad bishops and
-// the passed-pawn values that depend on pieces and kings.
+// the passed-pawn values that depend on pieces and kings. A structure used a short while before
+// (a pawn move made and taken back, a sibling's pawn move) is found among the records used last,
+// most recent first, without reading the table.
 void Evaluation::compute_pawn_eval() {
     ChessPosition const& p = m_position;
     uint64_t const key     = p.get_pawnhash();
-    if (key != m_pawn_record.key) {
+    if (key != m_pawn->key) {
+        PHTrecord const* r = nullptr;
         if (key == 0) {
-            take_pawn_record(m_pawnless);
+            r = &m_pawnless;
         } else {
-            if (!m_pawn_hash.read(key)) {
+            for (PHTrecord const* q : m_recent)
+                if (q->key == key) {
+                    r = q;
+                    break;
+                }
+            if (!r && !(r = m_pawn_hash.find(key))) {
                 ++m_missed_pht_reads;
-                PHTrecord r;
-                r.key = key;
-                r.set_pawns(p.white_pawn(), p.black_pawn());
-                m_pawn_hash.set_current(r);
-                m_pawn_hash.write();
+                PHTrecord fresh;
+                fresh.key = key;
+                fresh.set_pawns(p.white_pawn(), p.black_pawn());
+                r = m_pawn_hash.store(fresh);
             }
-            take_pawn_record(m_pawn_hash.get_current());
         }
+        // The record leaving the current place goes first among the recent ones.
+        PHTrecord const* carried = m_pawn;
+        for (PHTrecord const*& q : m_recent) {
+            std::swap(q, carried);
+            if (carried == r) break;
+        }
+        take_pawn_record(r);
     }
 
     BitBoard const& occupied    = p.pieces();
@@ -196,13 +293,13 @@ void Evaluation::compute_pawn_eval() {
 // Base passed score less the enemy king's closeness, blocked or contested stop squares; plus
 // unstoppable passers against a bare king, and rooks behind passers. Never below 0.
 int Evaluation::passed_pawn_value(int colour) const {
-    int v = m_passed_score[colour];
+    int v = m_pawn->passed_score[colour];
     if (v == 0) return 0;
     ChessPosition const& p  = m_position;
     bool const white        = colour == 0;
     Square const enemy_king = (white ? p.black_king() : p.white_king()).get_first_square();
-    BitBoard const& passed  = m_passed[colour];
-    BitBoard const& stop    = m_stop[colour];
+    BitBoard const& passed  = m_pawn->passed[colour];
+    BitBoard const& stop    = m_pawn->stop[colour];
 
     static constexpr int king_penalty[5] = {150, 150, 75, 35, 15};
     int const d                          = m_distance(enemy_king, passed);
@@ -231,7 +328,7 @@ int Evaluation::passed_pawn_value(int colour) const {
             if (m_distance(enemy_king, queening) > 8 - rank) v += unstoppable[rank];
         }
     }
-    BitBoard const& behind = m_behind[colour];
+    BitBoard const& behind = m_pawn->behind[colour];
     if (own_rooks & behind) v += 50;
     if (enemy_rooks & behind) v -= 50;
     return v < 0 ? 0 : v;
@@ -243,8 +340,8 @@ void Evaluation::compute_development() {
     BitBoard const& occ    = p.pieces();
     int dev                = -20 * ((p.white_knight() | p.white_bishop()) & rank1).popcount() +
               20 * ((p.black_knight() | p.black_bishop()) & rank8).popcount();
-    dev +=
-        20 * (p.white_rook() & m_open[0]).popcount() - 20 * (p.black_rook() & m_open[1]).popcount();
+    dev += 20 * (p.white_rook() & m_pawn->open[0]).popcount() -
+           20 * (p.black_rook() & m_pawn->open[1]).popcount();
     BitBoard const& wp = p.white_pawn();
     BitBoard const& bp = p.black_pawn();
     if (has(wp, c2) && has(occ, c3)) dev -= 10;
@@ -278,29 +375,20 @@ void Evaluation::compute_king_safety() {
     int const rights          = p.castlingrights();
     m_features[f_castling_rights] =
         static_cast<float>(20 * (((rights & 0xFF) != 0) - (rights > 255)));
-    m_features[f_pawn_storm] =
-        static_cast<float>(5 * ((wp & bbf).popcount() - (bp & wbf).popcount()));
+    m_features[f_pawn_storm] = static_cast<float>(5 * (count(wp & bbf) - count(bp & wbf)));
     m_features[f_open_files_on_king] =
-        static_cast<float>(15 * ((bbox & m_open[0]).popcount() - (wbox & m_open[1]).popcount()));
+        static_cast<float>(15 * (count(bbox & m_pawn->open[0]) - count(wbox & m_pawn->open[1])));
 
-    BitBoard const white_kinds[4]  = {p.white_knight(), p.white_bishop(), p.white_rook(),
-                                      p.white_queen()};
-    BitBoard const black_kinds[4]  = {p.black_knight(), p.black_bishop(), p.black_rook(),
-                                      p.black_queen()};
-    BitBoard const white_attack[4] = {
-        m.white_knight_battlefield_attack(), m.white_bishop_battlefield_attack(),
-        m.white_rook_battlefield_attack(), m.white_queen_battlefield_attack()};
-    BitBoard const black_attack[4] = {
-        m.black_knight_battlefield_attack(), m.black_bishop_battlefield_attack(),
-        m.black_rook_battlefield_attack(), m.black_queen_battlefield_attack()};
+    // Knights, bishops, rooks, queens: codes 2-5 for White, 10-13 for Black.
     for (int k = 0; k < 4; ++k) {
-        m_features[f_knight_king_contact + k] = flag(static_cast<bool>(white_kinds[k] & bbox)) -
-                                                flag(static_cast<bool>(black_kinds[k] & wbox));
+        BitBoard const& white = p.piece(2 + k);
+        BitBoard const& black = p.piece(10 + k);
+        m_features[f_knight_king_contact + k] =
+            flag(static_cast<bool>(white & bbox)) - flag(static_cast<bool>(black & wbox));
         m_features[f_knight_battlefield_contact + k] =
-            flag(static_cast<bool>(white_kinds[k] & bbf)) -
-            flag(static_cast<bool>(black_kinds[k] & wbf));
+            flag(static_cast<bool>(white & bbf)) - flag(static_cast<bool>(black & wbf));
         m_features[f_knight_battlefield_attack + k] =
-            static_cast<float>(white_attack[k].popcount() - black_attack[k].popcount());
+            static_cast<float>(m.battlefield_attack_count(k) - m.battlefield_attack_count(4 + k));
     }
 }
 
@@ -312,8 +400,8 @@ void Evaluation::compute_king_activity() {
     Square const bk        = p.black_king().get_first_square();
     int aw, ab;
     if (p.white_pawn() | p.black_pawn()) {
-        aw = -2 * m_distance(wk, m_weak[1]) - 3 * m_distance(wk, m_front[0]);
-        ab = -2 * m_distance(bk, m_weak[0]) - 3 * m_distance(bk, m_front[1]);
+        aw = -2 * m_distance(wk, m_pawn->weak[1]) - 3 * m_distance(wk, m_pawn->front[0]);
+        ab = -2 * m_distance(bk, m_pawn->weak[0]) - 3 * m_distance(bk, m_pawn->front[1]);
     } else {
         auto central = [](BitBoard const& king) {
             return static_cast<int>(static_cast<bool>(king & centre)) +

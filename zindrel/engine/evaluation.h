@@ -30,6 +30,11 @@ class Evaluation {
 
     // Centipawns from the side to move's point of view.
     int static_eval();
+    // The same value for the search. A position evaluated a short while before, with the same
+    // placement, castling rights and piece-square sums (compared in full), is answered from a
+    // small table of results; the passed pawns and king battlefields are then those of the
+    // result, while the features stay those of the last evaluation worked out in full.
+    int search_eval();
     // Rebuilds the piece-square sums from the board.
     void init();
     // Keep the piece-square sums in step with the position's own make / unmake.
@@ -48,9 +53,9 @@ class Evaluation {
     int mobility() const { return static_cast<int>(m_features[f_mobility]); }
     int king_safety() const { return static_cast<int>(m_features[f_king_attack]); }
     // Both sides' passed pawns and the king battlefields of the last evaluation.
-    BitBoard passed_pawns() const { return m_pawn_record.passed[0] | m_pawn_record.passed[1]; }
-    BitBoard const& white_king_battlefield() const { return m_mobility.white_king_battlefield(); }
-    BitBoard const& black_king_battlefield() const { return m_mobility.black_king_battlefield(); }
+    BitBoard passed_pawns() const { return m_last.passed; }
+    BitBoard const& white_king_battlefield() const { return m_last.battlefield[0]; }
+    BitBoard const& black_king_battlefield() const { return m_last.battlefield[1]; }
     Mobility const& mobility_sets() const { return m_mobility; }
     int distance_between(Square const& a, Square const& b) const { return m_distance(a, b); }
     int distance_between(Square const& a, BitBoard const& b) const { return m_distance(a, b); }
@@ -87,12 +92,36 @@ class Evaluation {
     int KQKR() const;
 
   private:
-    // Copies a pawn record's sets and counts into the evaluation.
-    void take_pawn_record(PHTrecord const& r);
+    // Makes a pawn record the current one and takes its counts as features.
+    void take_pawn_record(PHTrecord const* r);
     // Passed-pawn value of one colour (0 White, 1 Black) after piece and king terms.
     int passed_pawn_value(int colour) const;
     // The recogniser for the position's material, or nothing (returns false).
     bool recognise(int& result) const;
+    // What an evaluation leaves besides its features: the sum of every term but the side to
+    // move's, the phase, the draw divisor's feature, and the sets that extend() reads.
+    struct Outcome {
+        float partial, phase, endgame, opposite_bishops;
+        BitBoard passed;
+        std::array<BitBoard, 2> battlefield;
+    };
+    // One result of the search's table, with the position it belongs to (an unused slot holds
+    // no kings and fits no position).
+    struct Result {
+        std::array<BitBoard, 12> pieces; // codes 1-6, then 9-14
+        PieceSquareTables::Sums pst;
+        uint16_t rights;
+        Outcome outcome;
+    };
+    static constexpr std::size_t result_slots = 2048;
+    // Every feature and the sums of their terms but the side to move's.
+    void compute_all();
+    // The evaluation of an outcome for the side to move (side to move's term, draw divisor,
+    // special endings).
+    int finish(Outcome const& o);
+    // The key of the position without the side to move, which chooses the slot.
+    uint64_t result_key() const;
+    bool fits(Result const& r) const;
 
     ChessPosition const& m_position;
     PawnHashTable m_pawn_hash;
@@ -100,18 +129,29 @@ class Evaluation {
     PieceSquareTables m_pst;
     Mobility m_mobility;
     Distance m_distance;
-    PHTrecord m_pawn_record;
     PHTrecord m_pawnless; // the record of a board without pawns (pawn key 0)
+    // The pawn record of the last evaluated pawn structure, and those used before it, most
+    // recent first. Each is m_pawnless or a slot of the pawn table; a slot changes only by a
+    // store, and is then found by its new key.
+    PHTrecord const* m_pawn;
+    std::array<PHTrecord const*, 8> m_recent;
     Weight m_weight;
     std::vector<float> m_features;
     bool m_log_on;
     std::ofstream m_log;
     uint64_t m_total_evals;
     uint64_t m_missed_pht_reads;
-    std::array<BitBoard, 2> m_passed, m_stop, m_front, m_behind, m_weak, m_open;
     float m_phase;
     float m_endgame;
-    std::array<int, 2> m_passed_score;
+    // The phase of n hundred of non-pawn material (each count of the signature is at most 15).
+    std::array<float, 3 * 60 + 5 * 30 + 9 * 30 + 1> m_phase_of{};
     std::array<int, 2> m_shield;
     float m_total;
+    // The outcome of the last evaluation, and the search's table of results (a power of two
+    // of slots, one per key, a new result replacing the old).
+    Outcome m_last{};
+    std::vector<Result> m_results;
+    // The key each slot was last stored for: a slot whose key differs cannot fit, and these 16
+    // KiB are read instead of a whole result.
+    std::vector<uint64_t> m_result_keys;
 };

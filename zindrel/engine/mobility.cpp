@@ -10,9 +10,9 @@ Mobility::Mobility(Attacks const& attacks)
       m_queen_table{-22, -12, -8, -5, -2, 0,  4,  6,  8,  10, 11, 13, 14, 15,
                     15,  17,  18, 19, 20, 22, 23, 24, 25, 26, 27, 28, 29, 30},
       m_safe(0), m_safe_knight(0), m_safe_bishop(0), m_safe_rook(0),
-      m_safe_queen(0), m_battlefield_attack{}, m_box{}, m_battlefield{}, m_side{},
-      m_king_attack_weight{0,   0,   128, 192, 225, 241, 248, 253,
-                           256, 256, 256, 256, 256, 256, 256, 256} {}
+      m_safe_queen(0), m_battlefield_attack{}, m_battlefield_count{}, m_box{},
+      m_battlefield{}, m_side{}, m_king_attack_weight{0,   0,   128, 192, 225, 241, 248, 253,
+                                                      256, 256, 256, 256, 256, 256, 256, 256} {}
 
 // Box: the king square widened by a rank up and down, then a file left and right. Battlefield:
 // the box plus the box moved two and three ranks towards the enemy. No king gives empty zones.
@@ -24,64 +24,11 @@ void Mobility::king_zone(BitBoard const& king, int colour) {
         colour == 0 ? box | (box << 16) | (box << 24) : box | (box >> 16) | (box >> 24);
 }
 
-// Attack set of one piece (a one-square set) over the given blockers.
-BitBoard Mobility::attack_set(BitBoard const& piece, kind_t kind, BitBoard const& blockers) const {
-    switch (kind) {
-    case knight_kind:
-        return m_attacks.knight(piece);
-    case bishop_kind:
-        return m_attacks.bishop(piece, blockers);
-    case rook_kind:
-        return m_attacks.rook(piece, blockers);
-    default:
-        return m_attacks.queen(piece, blockers);
-    }
-}
-
-// Adds one piece's attacks A: kind and colour sets, safe-mobility value of the squares not
-// covered by own pawns or by enemy attacks of lower kinds (complete, since each kind is done for
-// White and then Black before the next kind), battlefield attacks, safe queen squares.
-void Mobility::add_piece(BitBoard const& a, kind_t kind, int colour, BitBoard const& own_pawns) {
-    Side& own         = m_side[colour];
-    Side const& enemy = m_side[colour ^ 1];
-    BitBoard lower    = enemy.pawn;
-    if (kind >= rook_kind) lower |= enemy.knight | enemy.bishop;
-    if (kind == queen_kind) lower |= enemy.rook;
-    BitBoard const safe = a & ~own_pawns & ~lower;
-    int const n         = safe.popcount();
-    int v               = 0;
-    switch (kind) {
-    case knight_kind:
-        own.knight |= a;
-        v = m_knight_table[n];
-        m_safe_knight += colour == 0 ? v : -v;
-        break;
-    case bishop_kind:
-        own.bishop |= a;
-        v = m_bishop_table[n];
-        m_safe_bishop += colour == 0 ? v : -v;
-        break;
-    case rook_kind:
-        own.rook |= a;
-        v = m_rook_table[n];
-        m_safe_rook += colour == 0 ? v : -v;
-        break;
-    case queen_kind:
-        own.queen |= a;
-        own.safe_queen |= safe;
-        v = m_queen_table[n];
-        m_safe_queen += colour == 0 ? v : -v;
-        break;
-    }
-    own.all |= a;
-    m_safe += colour == 0 ? v : -v;
-    m_battlefield_attack[4 * colour + kind] |= a & m_battlefield[colour ^ 1];
-}
-
 // Safe queen squares of a colour that check the enemy king over all pieces.
 void Mobility::safe_checks(BitBoard const& enemy_king, BitBoard const& pieces, int colour) {
+    BitBoard const& safe = m_side[colour].safe_queen;
     m_side[colour].safe_checks =
-        enemy_king ? m_side[colour].safe_queen & m_attacks.queen(enemy_king, pieces) : BitBoard();
+        enemy_king && safe ? safe & m_attacks.queen(enemy_king, pieces) : BitBoard();
 }
 
 // Weighted count of the attacker colour's attacks on a king box.
@@ -90,6 +37,18 @@ int Mobility::attacks_on_king(int attacker, BitBoard const& box) const {
     return 20 * (a.knight & box).popcount() + 10 * (a.pawn & box).popcount() +
            20 * (a.bishop & box).popcount() + 40 * (a.rook & box).popcount() +
            80 * (a.queen & box).popcount();
+}
+
+int Mobility::king_pressure(int attacker, BitBoard const& box) const {
+    Side const& a    = m_side[attacker];
+    BitBoard const p = a.pawn & box, n = a.knight & box, b = a.bishop & box, r = a.rook & box,
+                   q = a.queen & box;
+    int const kinds  = static_cast<bool>(p) + static_cast<bool>(n) + static_cast<bool>(b) +
+                      static_cast<bool>(r) + static_cast<bool>(q);
+    int const weight = m_king_attack_weight[kinds];
+    if (weight == 0) return 0;
+    auto count = [](BitBoard const& s) { return s ? s.popcount() : 0; };
+    return weight * (20 * count(n) + 10 * count(p) + 20 * count(b) + 40 * count(r) + 80 * count(q));
 }
 
 // Weight by the number of the attacker's kinds (pawn .. queen) that reach the king box.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "attacks.h"
 #include "masks.h"
@@ -16,20 +17,18 @@ class Mobility {
     // Every step below, in order; all sets and sums are rebuilt from scratch.
     template <class Position> void compute(Position const& p) {
         m_safe = m_safe_knight = m_safe_bishop = m_safe_rook = m_safe_queen = 0;
-        for (BitBoard& b : m_battlefield_attack) b.clear();
-        for (Side& side : m_side) side = Side{};
         compute_white_king_neighbourhood(p);
         compute_black_king_neighbourhood(p);
         compute_white_pawn_attacks(p);
         compute_black_pawn_attacks(p);
-        compute_white_knight_attacks(p);
-        compute_black_knight_attacks(p);
-        compute_white_bishop_attacks(p);
-        compute_black_bishop_attacks(p);
-        compute_white_rook_attacks(p);
-        compute_black_rook_attacks(p);
-        compute_white_queen_attacks(p);
-        compute_black_queen_attacks(p);
+        pieces_of_kind<knight_kind, 0>(p);
+        pieces_of_kind<knight_kind, 1>(p);
+        pieces_of_kind<bishop_kind, 0>(p);
+        pieces_of_kind<bishop_kind, 1>(p);
+        pieces_of_kind<rook_kind, 0>(p);
+        pieces_of_kind<rook_kind, 1>(p);
+        pieces_of_kind<queen_kind, 0>(p);
+        pieces_of_kind<queen_kind, 1>(p);
         compute_white_safe_queen_checks(p);
         compute_black_safe_queen_checks(p);
         compute_white_king_attacks(p);
@@ -55,28 +54,28 @@ class Mobility {
         m_side[1].all      = m_side[1].pawn;
     }
     template <class Position> void compute_white_knight_attacks(Position const& p) {
-        pieces_of_kind(p, p.white_knight(), knight_kind, 0);
+        pieces_of_kind<knight_kind, 0>(p);
     }
     template <class Position> void compute_black_knight_attacks(Position const& p) {
-        pieces_of_kind(p, p.black_knight(), knight_kind, 1);
+        pieces_of_kind<knight_kind, 1>(p);
     }
     template <class Position> void compute_white_bishop_attacks(Position const& p) {
-        pieces_of_kind(p, p.white_bishop(), bishop_kind, 0);
+        pieces_of_kind<bishop_kind, 0>(p);
     }
     template <class Position> void compute_black_bishop_attacks(Position const& p) {
-        pieces_of_kind(p, p.black_bishop(), bishop_kind, 1);
+        pieces_of_kind<bishop_kind, 1>(p);
     }
     template <class Position> void compute_white_rook_attacks(Position const& p) {
-        pieces_of_kind(p, p.white_rook(), rook_kind, 0);
+        pieces_of_kind<rook_kind, 0>(p);
     }
     template <class Position> void compute_black_rook_attacks(Position const& p) {
-        pieces_of_kind(p, p.black_rook(), rook_kind, 1);
+        pieces_of_kind<rook_kind, 1>(p);
     }
     template <class Position> void compute_white_queen_attacks(Position const& p) {
-        pieces_of_kind(p, p.white_queen(), queen_kind, 0);
+        pieces_of_kind<queen_kind, 0>(p);
     }
     template <class Position> void compute_black_queen_attacks(Position const& p) {
-        pieces_of_kind(p, p.black_queen(), queen_kind, 1);
+        pieces_of_kind<queen_kind, 1>(p);
     }
     // Safe queen squares from which the queen would check the enemy king.
     template <class Position> void compute_white_safe_queen_checks(Position const& p) {
@@ -106,6 +105,8 @@ class Mobility {
     BitBoard const& black_bishop_battlefield_attack() const { return m_battlefield_attack[5]; }
     BitBoard const& black_rook_battlefield_attack() const { return m_battlefield_attack[6]; }
     BitBoard const& black_queen_battlefield_attack() const { return m_battlefield_attack[7]; }
+    // Squares of the battlefield-attack set i (White N B R Q, then Black N B R Q).
+    int battlefield_attack_count(int i) const { return m_battlefield_count[i]; }
 
     BitBoard const& white_king_neighbourhood() const { return m_box[0]; }
     BitBoard const& black_king_neighbourhood() const { return m_box[1]; }
@@ -135,10 +136,7 @@ class Mobility {
     int attacks_on_black_king() const { return attacks_on_king(0, m_box[1]); }
     int attackweight_white_king() const { return attackweight(1, m_box[0]); }
     int attackweight_black_king() const { return attackweight(0, m_box[1]); }
-    int king_safety() const {
-        return attackweight_black_king() * attacks_on_black_king() -
-               attackweight_white_king() * attacks_on_white_king();
-    }
+    int king_safety() const { return king_pressure(0, m_box[1]) - king_pressure(1, m_box[0]); }
     int safe_queen_checks() const {
         return m_side[0].safe_checks.popcount() - m_side[1].safe_checks.popcount();
     }
@@ -166,25 +164,112 @@ class Mobility {
 
     void king_zone(BitBoard const& king, int colour);
     // Attacks, safe mobility and battlefield attacks of every piece of one kind and colour
-    // (colour 0 White, 1 Black).
-    template <class Position>
-    void pieces_of_kind(Position const& p, BitBoard set, kind_t kind, int colour) {
-        BitBoard own_pawns = colour == 0 ? p.white_pawn() : p.black_pawn();
-        BitBoard blockers  = p.pieces();
-        if (kind == bishop_kind)
-            blockers &= ~(colour == 0 ? p.white_queen() : p.black_queen());
-        else if (kind == rook_kind)
-            blockers &= ~(colour == 0 ? p.white_rook() | p.white_queen()
-                                      : p.black_rook() | p.black_queen());
+    // (colour 0 White, 1 Black). A piece's safe squares are its attacks minus the own pawns and
+    // the enemy attacks of lower kinds, which are complete: each kind is done for White and then
+    // Black before the next kind. Each piece adds its mobility-table value for its count of safe
+    // squares; the sets are unions over the pieces, and a queen's safe squares join the colour's
+    // safe queen squares.
+    template <int kind, int colour, class Position> void pieces_of_kind(Position const& p) {
+        Side& own              = m_side[colour];
+        Side const& enemy      = m_side[colour ^ 1];
+        unsigned long long set = BitBoard::to_ull(p.piece(code_of<kind>() + (colour ? 8 : 0)));
+        int const slot         = 4 * colour + kind;
+        if (!set) {
+            // No piece of the kind: empty sets and nothing added.
+            kind_set<kind>(own) = BitBoard();
+            if (kind == queen_kind) own.safe_queen = BitBoard();
+            m_battlefield_attack[slot] = BitBoard();
+            m_battlefield_count[slot]  = 0;
+            return;
+        }
+        uint64_t const occ = BitBoard::to_ull(p.pieces());
+        uint64_t blockers  = occ;
+        if (kind == bishop_kind) blockers &= ~BitBoard::to_ull(p.piece(colour ? 13 : 5));
+        if (kind == rook_kind)
+            blockers &= ~BitBoard::to_ull(p.piece(colour ? 12 : 4) | p.piece(colour ? 13 : 5));
+        BitBoard lower = enemy.pawn;
+        if (kind >= rook_kind) lower |= enemy.knight | enemy.bishop;
+        if (kind == queen_kind) lower |= enemy.rook;
+        uint64_t const keep = ~BitBoard::to_ull(p.piece(colour ? 9 : 1)) & ~BitBoard::to_ull(lower);
+        int const* table    = mobility_table<kind>();
+        uint64_t attacked = 0, safe_all = 0;
+        int sum = 0;
         while (set) {
-            BitBoard piece = set.get_reset_square();
-            add_piece(attack_set(piece, kind, blockers), kind, colour, own_pawns);
+            Square const s      = BitBoard::get_reset_square(set);
+            uint64_t const a    = attack_set<kind>(s, BitBoard(blockers));
+            uint64_t const safe = a & keep;
+            attacked |= a;
+            if (kind == queen_kind) safe_all |= safe;
+            sum += table[BitBoard::popcount(safe)];
+        }
+        if (colour) sum = -sum;
+        kind_set<kind>(own) = attacked;
+        switch (kind) {
+        case knight_kind:
+            m_safe_knight += sum;
+            break;
+        case bishop_kind:
+            m_safe_bishop += sum;
+            break;
+        case rook_kind:
+            m_safe_rook += sum;
+            break;
+        case queen_kind:
+            own.safe_queen = safe_all;
+            m_safe_queen += sum;
+            break;
+        }
+        own.all |= attacked;
+        m_safe += sum;
+        BitBoard const battlefield = BitBoard(attacked) & m_battlefield[colour ^ 1];
+        m_battlefield_attack[slot] = battlefield;
+        m_battlefield_count[slot]  = battlefield ? battlefield.popcount() : 0;
+    }
+    // The attack set of a kind in a colour's sets.
+    template <int kind> static BitBoard& kind_set(Side& side) {
+        switch (kind) {
+        case knight_kind:
+            return side.knight;
+        case bishop_kind:
+            return side.bishop;
+        case rook_kind:
+            return side.rook;
+        default:
+            return side.queen;
         }
     }
-    BitBoard attack_set(BitBoard const& piece, kind_t kind, BitBoard const& blockers) const;
-    void add_piece(BitBoard const& a, kind_t kind, int colour, BitBoard const& own_pawns);
+    // White piece code of a kind.
+    template <int kind> static constexpr int code_of() { return kind + 2; }
+    template <int kind> int const* mobility_table() const {
+        switch (kind) {
+        case knight_kind:
+            return m_knight_table.data();
+        case bishop_kind:
+            return m_bishop_table.data();
+        case rook_kind:
+            return m_rook_table.data();
+        default:
+            return m_queen_table.data();
+        }
+    }
+    // Attack set of a piece of the kind over the given blockers.
+    template <int kind> uint64_t attack_set(Square s, BitBoard const& blockers) const {
+        switch (kind) {
+        case knight_kind:
+            return BitBoard::to_ull(m_attacks.knight(s));
+        case bishop_kind:
+            return BitBoard::to_ull(m_attacks.bishop(s, blockers));
+        case rook_kind:
+            return BitBoard::to_ull(m_attacks.rook(s, blockers));
+        default:
+            return BitBoard::to_ull(m_attacks.queen(s, blockers));
+        }
+    }
     void safe_checks(BitBoard const& enemy_king, BitBoard const& pieces, int colour);
     int attacks_on_king(int attacker, BitBoard const& box) const;
+    // Weight times attack count of the attacker colour on a king box; the count is not needed
+    // when the weight is 0 (fewer than two kinds).
+    int king_pressure(int attacker, BitBoard const& box) const;
     int attackweight(int attacker, BitBoard const& box) const;
     int hanging(BitBoard const& own, BitBoard const& minors, BitBoard const& rooks,
                 BitBoard const& queens, int colour) const;
@@ -196,6 +281,7 @@ class Mobility {
     std::array<int, 28> m_queen_table;
     int m_safe, m_safe_knight, m_safe_bishop, m_safe_rook, m_safe_queen;
     std::array<BitBoard, 8> m_battlefield_attack; // White N B R Q, then Black N B R Q
+    std::array<int, 8> m_battlefield_count;       // the number of squares of each
     std::array<BitBoard, 2> m_box;                // White, Black
     std::array<BitBoard, 2> m_battlefield;        // White, Black
     std::array<Side, 2> m_side;                   // White, Black

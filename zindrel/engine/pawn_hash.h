@@ -57,6 +57,24 @@ class PawnHashTable {
     }
     // Stores current into the slot of its key.
     void write() { m_table[m_current.key & (m_size - 1)] = m_current; }
+    // The record of the key's slot when it holds that key (counted as read() counts), else
+    // nothing; the current record is left alone.
+    PHTrecord const* find(uint64_t key) {
+        ++m_total_reads;
+        PHTrecord const& slot = m_table[key & (m_size - 1)];
+        if (slot.key == key) return &slot;
+        if (slot.key == 0)
+            ++m_first_reads;
+        else
+            ++m_conflicting_reads;
+        return nullptr;
+    }
+    // Stores a record into the slot of its key and returns the stored record.
+    PHTrecord const* store(PHTrecord const& r) {
+        PHTrecord& slot = m_table[r.key & (m_size - 1)];
+        slot            = r;
+        return &slot;
+    }
     PHTrecord const& get_current() const { return m_current; }
     void set_current(PHTrecord const& r) { m_current = r; }
     // Usage and read counters as one line.

@@ -162,16 +162,16 @@ PieceSquareTables::PieceSquareTables() : m_mg_sum{}, m_eg_sum{}, m_mg{}, m_eg{} 
 }
 
 void PieceSquareTables::make_move(Move const& m) {
-    update(m, 1.0f);
+    update<1>(m);
 }
 
 void PieceSquareTables::unmake_move(Move const& m) {
-    update(m, -1.0f);
+    update<-1>(m);
 }
 
 // Moves of each kind change the sums of the moving, captured and promoted codes; castling moves
 // king and rook to their castled squares. Assumes the move fits the position it was made on.
-void PieceSquareTables::update(Move const& m, float sign) {
+template <int sign> void PieceSquareTables::update(Move const& m) {
     if (m.word() == 0 || m.code() == nullmove) return;
     int const c = m.piece_id();
     int const x = m.capture_id();
@@ -179,17 +179,17 @@ void PieceSquareTables::update(Move const& m, float sign) {
     int const t = m.to().id();
     switch (m.code()) {
     case normal_move:
-        move_piece(c, f, t, sign);
-        add(x, t, -sign);
+        move_piece<sign>(c, f, t);
+        add<-sign>(x, t);
         break;
     case promo_queen:
     case promo_rook:
     case promo_bishop:
     case promo_knight: {
         int const promoted = (t > f ? 1 : 9) + 6 - static_cast<int>(m.code());
-        add(x, t, -sign);
-        add(c, f, -sign);
-        add(promoted, t, sign);
+        add<-sign>(x, t);
+        add<-sign>(c, f);
+        add<sign>(promoted, t);
         break;
     }
     case castling: {
@@ -198,15 +198,15 @@ void PieceSquareTables::update(Move const& m, float sign) {
         int const rook    = white ? 4 : 12;
         int const base    = white ? 0 : 56;
         bool const a_side = t < f;
-        add(king, f, -sign);
-        add(rook, t, -sign);
-        add(king, base + (a_side ? 2 : 6), sign);
-        add(rook, base + (a_side ? 3 : 5), sign);
+        add<-sign>(king, f);
+        add<-sign>(rook, t);
+        add<sign>(king, base + (a_side ? 2 : 6));
+        add<sign>(rook, base + (a_side ? 3 : 5));
         break;
     }
     case en_passant:
-        move_piece(c, f, t, sign);
-        add(x, t ^ 8, -sign);
+        move_piece<sign>(c, f, t);
+        add<-sign>(x, t ^ 8);
         break;
     default:
         break;

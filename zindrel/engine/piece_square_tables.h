@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstring>
 #include <iostream>
 #include <utility>
 
@@ -14,6 +15,10 @@
 class PieceSquareTables {
   public:
     using Table = std::array<std::array<float, 64>, 15>;
+    // The sums of one moment, to compare with later ones.
+    struct Sums {
+        std::array<float, 15> mg, eg;
+    };
 
     PieceSquareTables();
 
@@ -31,6 +36,13 @@ class PieceSquareTables {
     // Incremental update for a move about to be made / just taken back (null move: nothing).
     void make_move(Move const& m);
     void unmake_move(Move const& m);
+
+    operator Sums() const { return Sums{m_mg_sum, m_eg_sum}; }
+    // The sums are bit for bit those of the given moment.
+    bool same_sums(Sums const& s) const {
+        return std::memcmp(s.mg.data(), m_mg_sum.data(), sizeof m_mg_sum) == 0 &&
+               std::memcmp(s.eg.data(), m_eg_sum.data(), sizeof m_eg_sum) == 0;
+    }
 
     // Middle-game and endgame sums over all codes, and per kind (White code plus Black code).
     std::pair<float, float> get_score() const;
@@ -73,18 +85,31 @@ class PieceSquareTables {
         return {m_mg_sum[c] + m_mg_sum[c + 8], m_eg_sum[c] + m_eg_sum[c + 8]};
     }
     static bool differ(float a, float b) { return a - b > 0.01f || b - a > 0.01f; }
-    // Adds sign times the table values of a code on a square to its sums.
-    void add(int code, int square, float sign) {
-        m_mg_sum[code] += sign * m_mg[code][square];
-        m_eg_sum[code] += sign * m_eg[code][square];
+    // Adds (sign 1) or subtracts (sign -1) the table values of a code on a square; adding the
+    // value times -1 is subtracting it, to the last bit.
+    template <int sign> void add(int code, int square) {
+        if (sign > 0) {
+            m_mg_sum[code] += m_mg[code][square];
+            m_eg_sum[code] += m_eg[code][square];
+        } else {
+            m_mg_sum[code] -= m_mg[code][square];
+            m_eg_sum[code] -= m_eg[code][square];
+        }
     }
-    // Adds the difference of a code's table values between two squares.
-    void move_piece(int code, int from, int to, float sign) {
-        m_mg_sum[code] += sign * (m_mg[code][to] - m_mg[code][from]);
-        m_eg_sum[code] += sign * (m_eg[code][to] - m_eg[code][from]);
+    // Adds or subtracts the difference of a code's table values between two squares.
+    template <int sign> void move_piece(int code, int from, int to) {
+        float const mg = m_mg[code][to] - m_mg[code][from];
+        float const eg = m_eg[code][to] - m_eg[code][from];
+        if (sign > 0) {
+            m_mg_sum[code] += mg;
+            m_eg_sum[code] += eg;
+        } else {
+            m_mg_sum[code] -= mg;
+            m_eg_sum[code] -= eg;
+        }
     }
     // The update of make_move with sign 1, its inverse with sign -1.
-    void update(Move const& m, float sign);
+    template <int sign> void update(Move const& m);
 
     std::array<float, 15> m_mg_sum;
     std::array<float, 15> m_eg_sum;
