@@ -39,8 +39,10 @@ class Engine:
         self.lines = queue.Queue()
         self.transcript = []          # every line seen, in order, with "<" for input and ">" output
         self.stderr_chunks = []
-        threading.Thread(target=self._pump_out, daemon=True).start()
-        threading.Thread(target=self._pump_err, daemon=True).start()
+        self.pumps = [threading.Thread(target=self._pump_out, daemon=True),
+                      threading.Thread(target=self._pump_err, daemon=True)]
+        for t in self.pumps:
+            t.start()
 
     def _pump_out(self):
         try:
@@ -152,7 +154,15 @@ class Engine:
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
-        for pipe in (self.proc.stdin, self.proc.stdout, self.proc.stderr):
+        # The readers end at the end of output. A descriptor closed under a reader still in
+        # read() could be reused by the next engine's pipe, and the old reader would take its
+        # bytes: close only pipes whose reader has ended.
+        for t in self.pumps:
+            t.join(timeout=5)
+        pipes = [self.proc.stdin]
+        if not any(t.is_alive() for t in self.pumps):
+            pipes += [self.proc.stdout, self.proc.stderr]
+        for pipe in pipes:
             try:
                 pipe.close()
             except (OSError, ValueError):
