@@ -24,10 +24,12 @@ int promotion_bonus(Move const& m) {
     }
 }
 
-// Starts loading the bucket of a key that the node will probe: the table is far larger than the
-// caches, and the work before the probe hides the wait.
-void prefetch_bucket(TranspositionTable const& tt, uint64_t key) {
-    if (tt.usable(key)) __builtin_prefetch(&tt.bucket(tt.bucket_index(key)));
+// The address of the bucket that a node will probe, for loading it ahead: the table is far
+// larger than the caches, and the work before the probe hides the wait. (The prefetch itself is
+// written where it is used: a function that does nothing else may be taken for one without
+// effect and its calls dropped.)
+void const* bucket_address(TranspositionTable const& tt, uint64_t key) {
+    return &tt.bucket(tt.bucket_index(key));
 }
 
 bool quiet_normal(Move const& m) {
@@ -259,7 +261,7 @@ int Analysis::pv_search(int const& depth, int alpha, int beta, PrincipalVariatio
     pv.clear();
     int bounded;
     if (mate_distance_bounds(alpha, beta, bounded)) return bounded;
-    if (depth >= 1) prefetch_bucket(m_tt, m_position.get_hash());
+    if (depth >= 1) __builtin_prefetch(bucket_address(m_tt, m_position.get_hash()));
     bool in_check = m_position.check();
     if (m_ply > 0) {
         if (m_position.draw_by_threefold_repetition()) return 0;
@@ -358,7 +360,7 @@ int Analysis::nullwindow_search(int depth, int alpha, int beta) {
     if (m_position.draw_by_threefold_repetition()) return 0;
     Move hash;
     if (depth < 1 || m_ply > max_ply) return horizon(alpha, beta);
-    prefetch_bucket(m_tt, m_position.get_hash());
+    __builtin_prefetch(bucket_address(m_tt, m_position.get_hash()));
 
     bool in_check = m_position.check();
     int e         = -infinity;
