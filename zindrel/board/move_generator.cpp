@@ -29,11 +29,13 @@ BitBoard shift_up(int side, BitBoard b, int n) {
 
 MoveGenerator::MoveGenerator(Tables const& tables)
     : m_connections(&tables.connections), m_attacks(&tables.attacks), m_count(0), m_kind_checks{},
-      m_in_check(false), m_evasions(~0ULL), m_xray{}, m_xray_count(0) {}
+      m_in_check(false), m_evasions(~0ULL), m_enemy_attacks(0),
+      m_enemy_attacks_known(false), m_xray{}, m_xray_count(0) {}
 
 MoveGenerator::MoveGenerator(MoveGenerator const& o)
     : m_connections(o.m_connections), m_attacks(o.m_attacks), m_count(0), m_kind_checks{},
-      m_in_check(false), m_evasions(~0ULL), m_xray{}, m_xray_count(0) {}
+      m_in_check(false), m_evasions(~0ULL), m_enemy_attacks(0),
+      m_enemy_attacks_known(false), m_xray{}, m_xray_count(0) {}
 
 template <int side> void MoveGenerator::generate_movetable(ChessPosition const& p, movetable& t) {
     using S        = SideOf<side>;
@@ -111,8 +113,9 @@ template <int side> void MoveGenerator::prepare(ChessPosition const& p) {
     BitBoard queens    = p.piece(5 + S::o);
     m_own_lines        = p.piece(4 + S::o) | queens;
     m_own_diagonals    = p.piece(3 + S::o) | queens;
-    m_in_check         = p.check();
-    m_evasions         = ~0ULL;
+    m_in_check            = p.check();
+    m_enemy_attacks_known = false;
+    m_evasions            = ~0ULL;
     if (m_in_check && m_king_square.on_board()) {
         // A checker leaves nothing between itself and the king, so is_legal refuses every move
         // that does not end on its closed line segment to the king.
@@ -307,10 +310,27 @@ bool MoveGenerator::is_legal_pawnmove(ChessPosition const& p, Move const& m) con
     return true;
 }
 
+template <int side> uint64_t MoveGenerator::enemy_attacks(ChessPosition const& p) const {
+    if (m_enemy_attacks_known) return m_enemy_attacks;
+    using S               = SideOf<side>;
+    BitBoard const occ    = p.pieces();
+    BitBoard const pawn   = p.piece(1 + S::e);
+    BitBoard a            = side ? ((pawn >> 7) & not_a_file) | ((pawn >> 9) & not_h_file)
+                                 : ((pawn << 7) & not_h_file) | ((pawn << 9) & not_a_file);
+    BitBoard const queens = p.piece(5 + S::e);
+    each_square(p.piece(2 + S::e), [&](Square s) { a |= m_attacks->knight(s); });
+    each_square(p.piece(3 + S::e) | queens, [&](Square s) { a |= m_attacks->bishop(s, occ); });
+    each_square(p.piece(4 + S::e) | queens, [&](Square s) { a |= m_attacks->rook(s, occ); });
+    each_square(p.piece(6 + S::e), [&](Square s) { a |= m_attacks->king(s); });
+    m_enemy_attacks       = BitBoard::to_ull(a);
+    m_enemy_attacks_known = true;
+    return m_enemy_attacks;
+}
+
 template <int side>
 bool MoveGenerator::is_legal_kingmove(ChessPosition const& p, Move const& m) const {
     BitBoard T = m.to().bitboard();
-    if (!p.check()) return !(side ? p.black_attackers(T) : p.white_attackers(T));
+    if (!p.check()) return !(BitBoard::to_ull(T) & enemy_attacks<side>(p));
     BitBoard F   = m.from().bitboard();
     BitBoard occ = m_occupancy & ~F;
     BitBoard att = side ? p.black_blocked_attackers(T) : p.white_blocked_attackers(T);

@@ -57,6 +57,7 @@ class MoveGenerator {
     // moves legally.
     template <int side, int kind>
     void add_normal_moves(ChessPosition const& p, MoveList& list, Square s, uint64_t targets);
+    template <int side> uint64_t enemy_attacks(ChessPosition const& p) const;
     // Own rooks and queens or bishops and queens on a line to the enemy king over occ.
     bool discovers(BitBoard const& occ) const {
         Square const k = m_enemy_king_square;
@@ -92,6 +93,11 @@ class MoveGenerator {
     // In check: the squares where a move other than the king's can end and stay legal (on the
     // line from the king to each checker, the checker's square included); else every square.
     uint64_t m_evasions;
+    // Every square the other side attacks over the present occupancy, worked out at the first
+    // king move of a serialize step (a square is in it exactly when that side's attackers of it
+    // are not empty).
+    mutable uint64_t m_enemy_attacks;
+    mutable bool m_enemy_attacks_known;
     Square m_king_square;
     Square m_enemy_king_square;
     // Enemy pieces attacking the own king's square with sliders looking through all pieces.

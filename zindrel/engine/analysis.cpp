@@ -24,10 +24,12 @@ int promotion_bonus(Move const& m) {
     }
 }
 
-// Starts loading the bucket of a key that the node will probe: the table is far larger than the
-// caches, and the work before the probe hides the wait.
-void prefetch_bucket(TranspositionTable const& tt, uint64_t key) {
-    if (tt.usable(key)) __builtin_prefetch(&tt.bucket(tt.bucket_index(key)));
+// The address of the bucket that a node will probe, for loading it ahead: the table is far
+// larger than the caches, and the work before the probe hides the wait. (The prefetch itself is
+// written where it is used: a function that does nothing else may be taken for one without
+// effect and its calls dropped.)
+void const* bucket_address(TranspositionTable const& tt, uint64_t key) {
+    return &tt.bucket(tt.bucket_index(key));
 }
 
 bool quiet_normal(Move const& m) {
@@ -259,7 +261,7 @@ int Analysis::pv_search(int const& depth, int alpha, int beta, PrincipalVariatio
     pv.clear();
     int bounded;
     if (mate_distance_bounds(alpha, beta, bounded)) return bounded;
-    if (depth >= 1) prefetch_bucket(m_tt, m_position.get_hash());
+    if (depth >= 1) __builtin_prefetch(bucket_address(m_tt, m_position.get_hash()));
     bool in_check = m_position.check();
     if (m_ply > 0) {
         if (m_position.draw_by_threefold_repetition()) return 0;
@@ -358,7 +360,7 @@ int Analysis::nullwindow_search(int depth, int alpha, int beta) {
     if (m_position.draw_by_threefold_repetition()) return 0;
     Move hash;
     if (depth < 1 || m_ply > max_ply) return horizon(alpha, beta);
-    prefetch_bucket(m_tt, m_position.get_hash());
+    __builtin_prefetch(bucket_address(m_tt, m_position.get_hash()));
 
     bool in_check = m_position.check();
     int e         = -infinity;
@@ -534,54 +536,49 @@ void Analysis::localsort(MoveList& list, int depth, bool pv, Move hash) {
     Move p2          = previous_move(1);
     bool two_records = m_position.history().size() >= 2;
 
-    // Counter-move candidates after the last move.
-    Move cm1, cm2;
-    if (p1.code() != nullmove) {
-        int32_t best1 = 0, best2 = 0;
-        for (Move const& m : list) {
-            if (m.xcode() != xnormal_move) continue;
-            int32_t c = static_cast<int32_t>(static_cast<uint32_t>(m_tables.counter.value(p1, m)));
-            if (c > best1) {
-                best2 = best1, cm2 = cm1;
-                best1 = c, cm1 = m;
-            } else if (c > best2) {
-                best2 = c, cm2 = m;
+    // In one pass over the list: the counter-move candidates after the last move (the low 32
+    // bits of the counters as signed values), the follow-up candidates after the move before it
+    // (64-bit counters against 32-bit maxima), and the three best history moves (compared the
+    // same way). Each keeps the largest values above 0, a later move replacing a kept one only
+    // when strictly greater.
+    int64_t const* after_p1 = p1.code() != nullmove ? m_tables.counter.row(p1) : nullptr;
+    int64_t const* after_p2 =
+        two_records && p2.code() != nullmove ? m_tables.counter.row(p2) : nullptr;
+    Move cm1, cm2, fu1, fu2, h1, h2, h3;
+    int32_t cm_best1 = 0, cm_best2 = 0, fu_best1 = 0, fu_best2 = 0;
+    int32_t h_best1 = 0, h_best2 = 0, h_best3 = 0;
+    for (Move const& m : list) {
+        if (m.xcode() != xnormal_move) continue;
+        std::size_t const cell = CounterMove::cell(m);
+        if (after_p1) {
+            int32_t c = static_cast<int32_t>(static_cast<uint32_t>(after_p1[cell]));
+            if (c > cm_best1) {
+                cm_best2 = cm_best1, cm2 = cm1;
+                cm_best1 = c, cm1 = m;
+            } else if (c > cm_best2) {
+                cm_best2 = c, cm2 = m;
             }
         }
-    }
-    // Follow-up candidates after the move before it; 64-bit counters against 32-bit maxima.
-    Move fu1, fu2;
-    if (two_records && p2.code() != nullmove) {
-        int32_t best1 = 0, best2 = 0;
-        for (Move const& m : list) {
-            if (m.xcode() != xnormal_move) continue;
-            int64_t c = m_tables.counter.value(p2, m);
-            if (c > best1) {
-                best2 = best1, fu2 = fu1;
-                best1 = static_cast<int32_t>(static_cast<uint32_t>(c)), fu1 = m;
-            } else if (c > best2) {
-                best2 = static_cast<int32_t>(static_cast<uint32_t>(c)), fu2 = m;
+        if (after_p2) {
+            int64_t c = after_p2[cell];
+            if (c > fu_best1) {
+                fu_best2 = fu_best1, fu2 = fu1;
+                fu_best1 = static_cast<int32_t>(static_cast<uint32_t>(c)), fu1 = m;
+            } else if (c > fu_best2) {
+                fu_best2 = static_cast<int32_t>(static_cast<uint32_t>(c)), fu2 = m;
             }
         }
-    }
-    // The three best history moves, compared the same way.
-    Move h1, h2, h3;
-    {
-        int32_t best1 = 0, best2 = 0, best3 = 0;
-        for (Move const& m : list) {
-            if (m.xcode() != xnormal_move) continue;
-            int64_t c   = m_tables.history.value(m);
-            int32_t c32 = static_cast<int32_t>(static_cast<uint32_t>(c));
-            if (c > best1) {
-                best3 = best2, h3 = h2;
-                best2 = best1, h2 = h1;
-                best1 = c32, h1 = m;
-            } else if (c > best2) {
-                best3 = best2, h3 = h2;
-                best2 = c32, h2 = m;
-            } else if (c > best3) {
-                best3 = c32, h3 = m;
-            }
+        int64_t c   = m_tables.history.value(m);
+        int32_t c32 = static_cast<int32_t>(static_cast<uint32_t>(c));
+        if (c > h_best1) {
+            h_best3 = h_best2, h3 = h2;
+            h_best2 = h_best1, h2 = h1;
+            h_best1 = c32, h1 = m;
+        } else if (c > h_best2) {
+            h_best3 = h_best2, h3 = h2;
+            h_best2 = c32, h2 = m;
+        } else if (c > h_best3) {
+            h_best3 = c32, h3 = m;
         }
     }
 

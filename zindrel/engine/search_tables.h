@@ -85,6 +85,13 @@ class CounterMove {
     int64_t value(int const& piece, int const& square, Move const& m) const {
         return m_counts[index(piece, square, m)];
     }
+    // The counters of every move after an earlier one, indexed by cell(move).
+    int64_t const* row(Move const& earlier) const {
+        return &m_counts[index(earlier.piece_id(), earlier.to().id(), Move())];
+    }
+    static size_t cell(Move const& m) {
+        return static_cast<size_t>(m.piece_id()) * 64 + static_cast<size_t>(m.to().id() & 63);
+    }
     void clear();
     void divide_by_8();
 
