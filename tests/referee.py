@@ -3,6 +3,7 @@ of a position ("go perft 1"), its FEN ("d") and mate scores, so that no engine's
 on its own word."""
 import re
 import subprocess
+import unittest
 
 STOCKFISH = "/usr/games/stockfish"
 
@@ -104,6 +105,19 @@ class Referee:
                 pipe.close()
             except Exception:
                 pass
+
+
+class RefereeCase(unittest.TestCase):
+    """A test case class with one referee for all its tests, in self.referee."""
+    referee = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.referee = Referee()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.referee.close()
 
 
 def check_pv_legal(referee, fen, moves_before, pv):

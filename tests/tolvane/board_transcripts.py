@@ -7,7 +7,7 @@ import unittest
 import warnings
 
 from engine_driver import Engine, binary_from_argv
-from referee import Referee, check_pv_legal
+from referee import RefereeCase, check_pv_legal
 
 BINARY = None
 
@@ -81,17 +81,7 @@ CASES = [
 XBOARD_THINKING = re.compile(r"^-?\d+ -?\d+ \d+ \d+((?: \S+)*)$")
 
 
-class OwnBoard(unittest.TestCase):
-    referee = None
-
-    @classmethod
-    def setUpClass(cls):
-        cls.referee = Referee()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.referee.close()
-
+class OwnBoard(RefereeCase):
     def start(self, protocol):
         e = Engine(BINARY, ["hash", "16"])
         self.addCleanup(e.kill)

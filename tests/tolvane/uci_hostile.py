@@ -11,7 +11,7 @@ import unittest
 import warnings
 
 from engine_driver import Engine, binary_from_argv, SLOWDOWN
-from referee import Referee, check_pv_legal
+from referee import Referee, RefereeCase, check_pv_legal
 
 BINARY = None
 
@@ -239,17 +239,7 @@ FUZZ_NUMBERS = ("0", "1", "-1", "2", "100", "999999999999", "-2147483648", "2147
                 "65536", "3.5", "1e9", "0x10")
 
 
-class Hostile(unittest.TestCase):
-    referee = None
-
-    @classmethod
-    def setUpClass(cls):
-        cls.referee = Referee()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.referee.close()
-
+class Hostile(RefereeCase):
     def start(self):
         self.unanswered = 0
         e = Engine(BINARY)

@@ -7,7 +7,7 @@ import unittest
 import warnings
 
 from engine_driver import Engine, binary_from_argv, SLOWDOWN
-from referee import Referee, check_pv_legal
+from referee import RefereeCase, check_pv_legal
 
 BINARY = None
 
@@ -57,17 +57,7 @@ def pv_of(line):
     return m.group(1).split() if m else []
 
 
-class Uci(unittest.TestCase):
-    referee = None
-
-    @classmethod
-    def setUpClass(cls):
-        cls.referee = Referee()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.referee.close()
-
+class Uci(RefereeCase):
     def start(self, hash_mb=16, options=()):
         e = Engine(BINARY)
         self.addCleanup(e.kill)

@@ -7,7 +7,7 @@ import unittest
 import warnings
 
 from engine_driver import Engine, binary_from_argv, SLOWDOWN
-from referee import Referee
+from referee import RefereeCase
 
 BINARY = None
 
@@ -52,17 +52,7 @@ REPLIES = [
 ]
 
 
-class Xboard(unittest.TestCase):
-    referee = None
-
-    @classmethod
-    def setUpClass(cls):
-        cls.referee = Referee()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.referee.close()
-
+class Xboard(RefereeCase):
     def start(self, hash_mb=16):
         e = Engine(BINARY, ["hash", str(hash_mb)])
         self.addCleanup(e.kill)

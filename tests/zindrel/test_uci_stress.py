@@ -7,7 +7,7 @@ import time
 import unittest
 
 from engine_driver import Engine, SLOWDOWN, binary_from_argv
-from referee import Referee
+from referee import RefereeCase
 
 BINARY = os.path.abspath(binary_from_argv())
 ROUNDS = int(200 / SLOWDOWN) if SLOWDOWN > 1 else 300
@@ -22,18 +22,14 @@ POSITIONS = [
 ]
 
 
-class Stress(unittest.TestCase):
+class Stress(RefereeCase):
     @classmethod
     def setUpClass(cls):
-        cls.referee = Referee()
+        super().setUpClass()
         cls.legal = {p: cls.referee.legal_moves_at(p) for p in POSITIONS}
         for p in POSITIONS:
             if not cls.legal[p]:
                 cls.legal[p] = {"0000"}
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.referee.close()
 
     def collect(self, e, sent):
         """Reads until "readyok"; checks one legal bestmove per round, in order."""
