@@ -42,6 +42,8 @@ int game_history_len;
 int search_ply;
 int loaded_in_check;
 int loaded_checker = -1;
+uint64_t loaded_pinned;
+int loaded_pins_known;
 int square_distance[64][64];
 
 namespace {
@@ -284,15 +286,6 @@ int men_on_board() {
     return men;
 }
 
-void update_material_sums() {
-    for (int c = 0; c < 2; ++c) {
-        pawn_material[c]  = piece_counts[c][PAWN] * PAWN_VALUE;
-        piece_material[c] = 0;
-        for (int k = KNIGHT; k <= QUEEN; ++k)
-            piece_material[c] += piece_counts[c][k] * kind_values[k];
-    }
-}
-
 int load_fen(const char* text) {
     fen_position fp;
     const char* reason = nullptr;
@@ -356,6 +349,7 @@ int load_fen(const char* text) {
     compute_hash_key();
     loaded_checker  = checking_piece(side_to_move);
     loaded_in_check = loaded_checker >= 0;
+    loaded_pins_known = 0;
     assert(position_is_consistent());
     return 1;
 }
@@ -440,6 +434,11 @@ int position_is_consistent() {
     int checker =
         game_history_len > 0 ? game_history[game_history_len - 1].checker : loaded_checker;
     if (checker != NOT_ASKED && checker != checking_piece(side_to_move)) return 0;
+    const bool at_load = game_history_len == 0;
+    if ((at_load ? loaded_pins_known : game_history[game_history_len - 1].pins_known) &&
+        (at_load ? loaded_pinned : game_history[game_history_len - 1].pinned) !=
+            pinned_men(side_to_move))
+        return 0;
     if (ep_square != -1) {
         if (ep_square < 0 || ep_square > 63 || board_color[ep_square] != NO_COLOR) return 0;
         int pawn_sq = side_to_move == WHITE ? ep_square + 8 : ep_square - 8;

@@ -80,6 +80,8 @@ struct history_record {
     uint64_t hash_key;
     int gives_check; // 1 when the side to move after the move is in check; -1 until asked
     int checker;     // then the square of a checking piece, -1 none; NOT_ASKED until asked
+    uint64_t pinned; // the side to move's men pinned to their king, once pins_known
+    int pins_known;  // 0 until asked
 };
 constexpr int NOT_ASKED = -2;
 
@@ -113,6 +115,8 @@ extern int game_history_len;
 extern int search_ply;
 extern int loaded_in_check;         // 1 when the side to move of the loaded position is in check
 extern int loaded_checker;          // the square of a checking piece there, -1 none
+extern uint64_t loaded_pinned;      // its pinned men, once loaded_pins_known
+extern int loaded_pins_known;
 extern int square_distance[64][64]; // king steps between two squares
 
 // Sets the position from FEN text (board, side, castling, en passant; later fields ignored).
@@ -172,7 +176,14 @@ inline int side_to_move_in_check() {
 }
 
 // Recomputes piece_material and pawn_material from piece_counts.
-void update_material_sums();
+inline void update_material_sums() {
+    for (int c = 0; c < 2; ++c) {
+        const int* n      = piece_counts[c];
+        pawn_material[c]  = n[PAWN] * PAWN_VALUE;
+        piece_material[c] = n[KNIGHT] * KNIGHT_VALUE + n[BISHOP] * BISHOP_VALUE +
+                            n[ROOK] * ROOK_VALUE + n[QUEEN] * QUEEN_VALUE;
+    }
+}
 // Pieces and pawns of both sides plus the two kings.
 int men_on_board();
 

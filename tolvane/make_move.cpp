@@ -143,6 +143,27 @@ int checker_square() {
     return known;
 }
 
+// The side to move's pinned men, worked out on the first question in a position.
+uint64_t pinned_here() {
+    const bool at_load = game_history_len == 0;
+    int& known       = at_load ? loaded_pins_known : game_history[game_history_len - 1].pins_known;
+    uint64_t& pinned = at_load ? loaded_pinned : game_history[game_history_len - 1].pinned;
+    if (!known) {
+        pinned = pinned_men(side_to_move);
+        known  = 1;
+    }
+    return pinned;
+}
+
+// Whether to lies on the ray from king through from (from lies on a line from king): the only
+// squares a man pinned on from may go to, as its moves never pass the king or the pinner.
+bool on_ray_through(int king, int from, int to) {
+    int df = square_file(from) - square_file(king), dr = square_row(from) - square_row(king);
+    int tf = square_file(to) - square_file(king), tr = square_row(to) - square_row(king);
+    return df * tr == dr * tf && (df > 0) == (tf > 0) && (df < 0) == (tf < 0) &&
+           (dr > 0) == (tr > 0) && (dr < 0) == (tr < 0);
+}
+
 // Whether a move to to can end the check of the piece on checker against king: it takes the
 // checker or, against a slider, stands between the two.
 bool can_end_check(int king, int checker, int to) {
@@ -212,6 +233,7 @@ void push_record(move_record move, int captured) {
     rec.hash_key        = hash_key;
     rec.gives_check     = -1; // worked out when asked
     rec.checker         = NOT_ASKED;
+    rec.pins_known      = 0;
 }
 
 // Side, counters and the keys of side, en passant and rights after the board has changed.
@@ -388,16 +410,11 @@ uint64_t key_after_move(move_record move) {
                           rights_after(from, to), ep_after(move, mover));
 }
 
-int make_move(move_record move) {
-    if (!is_plain(move.type) || game_history_len >= MAX_GAME_HISTORY) return make_any_move(move);
-    const int mover = side_to_move, other = 1 - mover;
-    const int from = move.from, to = move.to;
-    const bool was_in_check = side_to_move_in_check();
-    const int kind = board_piece[from], captured = board_piece[to];
-    // In check, a move that is no king move and neither takes the checker nor stands in its
-    // way leaves the king attacked.
-    if (was_in_check && kind != KING && !can_end_check(king_square[mover], checker_square(), to))
-        return 0;
+// The board, key and state changes of a plain move of the man of kind taking captured
+// (NO_PIECE for none); nothing is tested.
+[[gnu::always_inline]] static inline void play_plain_move(move_record move, int mover, int kind,
+                                                          int captured) {
+    const int other = 1 - mover, from = move.from, to = move.to;
     const int rights = rights_after(from, to), ep = ep_after(move, mover);
     const uint64_t key = plain_move_key(mover, kind, from, to, captured, rights, ep);
     push_record(move, captured);
@@ -415,11 +432,50 @@ int make_move(move_record move) {
     side_to_move  = other;
     ++search_ply;
     ++game_history_len;
+}
 
-    if (king_left_attacked(mover, from, kind == KING, move.type, was_in_check)) {
+// make_move for a plain move that the short road leaves: the check or the pins of the position
+// not yet known, the side to move in check, or a king move.
+[[gnu::noinline]] static int make_tested_move(move_record move) {
+    const int mover = side_to_move, from = move.from, to = move.to;
+    const bool was_in_check = side_to_move_in_check();
+    const int kind = board_piece[from], captured = board_piece[to];
+    // In check, a move that is no king move and neither takes the checker nor stands in its
+    // way leaves the king attacked. Outside check, a man that is not pinned may go anywhere,
+    // and a pinned one only along the line of its pin; only king moves and moves in check are
+    // tested once made.
+    if (kind != KING) {
+        if (was_in_check) {
+            if (!can_end_check(king_square[mover], checker_square(), to)) return 0;
+        } else if ((pinned_here() & square_bit(from)) &&
+                   !on_ray_through(king_square[mover], from, to)) {
+            return 0;
+        }
+    }
+    play_plain_move(move, mover, kind, captured);
+    if ((kind == KING || was_in_check) && in_check(mover)) {
         unmake_move();
         return 0;
     }
+    if (captured != NO_PIECE) update_material_sums();
+    assert(position_is_consistent());
+    return 1;
+}
+
+int make_move(move_record move) {
+    const int len = game_history_len;
+    if (!is_plain(move.type) || len >= MAX_GAME_HISTORY) return make_any_move(move);
+    if (len == 0) return make_tested_move(move);
+    // The short road: check and pins of the position known, not in check, a man that is not
+    // the king; nothing to test once the move is made.
+    const history_record& top = game_history[len - 1];
+    const int mover = side_to_move, from = move.from;
+    const int kind = board_piece[from];
+    if (kind == KING || top.gives_check != 0 || !top.pins_known) return make_tested_move(move);
+    if ((top.pinned & square_bit(from)) && !on_ray_through(king_square[mover], from, move.to))
+        return 0;
+    const int captured = board_piece[move.to];
+    play_plain_move(move, mover, kind, captured);
     if (captured != NO_PIECE) update_material_sums();
     assert(position_is_consistent());
     return 1;
