@@ -42,8 +42,7 @@ int game_history_len;
 int search_ply;
 int loaded_in_check;
 int loaded_checker = -1;
-uint64_t loaded_pinned;
-int loaded_pins_known;
+uint64_t loaded_pinned = PINS_NOT_ASKED;
 int square_distance[64][64];
 
 namespace {
@@ -349,7 +348,7 @@ int load_fen(const char* text) {
     compute_hash_key();
     loaded_checker  = checking_piece(side_to_move);
     loaded_in_check = loaded_checker >= 0;
-    loaded_pins_known = 0;
+    loaded_pinned   = PINS_NOT_ASKED;
     assert(position_is_consistent());
     return 1;
 }
@@ -434,11 +433,9 @@ int position_is_consistent() {
     int checker =
         game_history_len > 0 ? game_history[game_history_len - 1].checker : loaded_checker;
     if (checker != NOT_ASKED && checker != checking_piece(side_to_move)) return 0;
-    const bool at_load = game_history_len == 0;
-    if ((at_load ? loaded_pins_known : game_history[game_history_len - 1].pins_known) &&
-        (at_load ? loaded_pinned : game_history[game_history_len - 1].pinned) !=
-            pinned_men(side_to_move))
-        return 0;
+    uint64_t pinned =
+        game_history_len > 0 ? game_history[game_history_len - 1].pinned : loaded_pinned;
+    if (pinned != PINS_NOT_ASKED && pinned != pinned_men(side_to_move)) return 0;
     if (ep_square != -1) {
         if (ep_square < 0 || ep_square > 63 || board_color[ep_square] != NO_COLOR) return 0;
         int pawn_sq = side_to_move == WHITE ? ep_square + 8 : ep_square - 8;

@@ -70,8 +70,8 @@ inline bool same_move(const move_record& a, const move_record& b) {
     return a.from == b.from && a.to == b.to && a.type == b.type;
 }
 
-// One made move and the state it changed, as it was before the move.
-struct history_record {
+// One made move and the state it changed, as it was before the move. One cache line each.
+struct alignas(64) history_record {
     move_record move;
     int captured; // kind taken on `to`; NO_PIECE for none, castling and en passant
     int castle_rights;
@@ -80,10 +80,11 @@ struct history_record {
     uint64_t hash_key;
     int gives_check; // 1 when the side to move after the move is in check; -1 until asked
     int checker;     // then the square of a checking piece, -1 none; NOT_ASKED until asked
-    uint64_t pinned; // the side to move's men pinned to their king, once pins_known
-    int pins_known;  // 0 until asked
+    uint64_t pinned; // the side to move's men pinned to their king; PINS_NOT_ASKED until asked
 };
 constexpr int NOT_ASKED = -2;
+// Every square: no set of pinned men (the king's own square is never in one).
+constexpr uint64_t PINS_NOT_ASKED = ~uint64_t(0);
 
 // The four material sums, index by colour.
 struct material_sums {
@@ -115,8 +116,7 @@ extern int game_history_len;
 extern int search_ply;
 extern int loaded_in_check;         // 1 when the side to move of the loaded position is in check
 extern int loaded_checker;          // the square of a checking piece there, -1 none
-extern uint64_t loaded_pinned;      // its pinned men, once loaded_pins_known
-extern int loaded_pins_known;
+extern uint64_t loaded_pinned;      // its pinned men; PINS_NOT_ASKED until asked
 extern int square_distance[64][64]; // king steps between two squares
 
 // Sets the position from FEN text (board, side, castling, en passant; later fields ignored).
@@ -175,14 +175,17 @@ inline int side_to_move_in_check() {
     return check >= 0 ? check : last_move_gives_check();
 }
 
-// Recomputes piece_material and pawn_material from piece_counts.
+// Recomputes piece_material and pawn_material of colour from its piece_counts.
+inline void update_material_sum(int colour) {
+    const int* n           = piece_counts[colour];
+    pawn_material[colour]  = n[PAWN] * PAWN_VALUE;
+    piece_material[colour] = n[KNIGHT] * KNIGHT_VALUE + n[BISHOP] * BISHOP_VALUE +
+                             n[ROOK] * ROOK_VALUE + n[QUEEN] * QUEEN_VALUE;
+}
+// The same for both colours.
 inline void update_material_sums() {
-    for (int c = 0; c < 2; ++c) {
-        const int* n      = piece_counts[c];
-        pawn_material[c]  = n[PAWN] * PAWN_VALUE;
-        piece_material[c] = n[KNIGHT] * KNIGHT_VALUE + n[BISHOP] * BISHOP_VALUE +
-                            n[ROOK] * ROOK_VALUE + n[QUEEN] * QUEEN_VALUE;
-    }
+    update_material_sum(BLACK);
+    update_material_sum(WHITE);
 }
 // Pieces and pawns of both sides plus the two kings.
 int men_on_board();

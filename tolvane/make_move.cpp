@@ -145,13 +145,9 @@ int checker_square() {
 
 // The side to move's pinned men, worked out on the first question in a position.
 uint64_t pinned_here() {
-    const bool at_load = game_history_len == 0;
-    int& known       = at_load ? loaded_pins_known : game_history[game_history_len - 1].pins_known;
-    uint64_t& pinned = at_load ? loaded_pinned : game_history[game_history_len - 1].pinned;
-    if (!known) {
-        pinned = pinned_men(side_to_move);
-        known  = 1;
-    }
+    uint64_t& pinned =
+        game_history_len > 0 ? game_history[game_history_len - 1].pinned : loaded_pinned;
+    if (pinned == PINS_NOT_ASKED) pinned = pinned_men(side_to_move);
     return pinned;
 }
 
@@ -211,8 +207,8 @@ int castle_allowed(int from, int to) {
     if (to != make_square(6, row) && to != make_square(2, row)) return 0;
     castle_plan plan = plan_castle(colour, to);
     if (!(castle_rights & castle_bits[colour][plan.wing])) return 0;
-    if (from != king_square[colour] || !castle_pieces_in_place(colour, plan.wing)) return 0;
-    if (!path_clear(from, to, from, plan.rook_from) ||
+    if (from != king_square[colour] || !path_clear(from, to, from, plan.rook_from)) return 0;
+    if (!castle_pieces_in_place(colour, plan.wing) ||
         !path_clear(plan.rook_from, plan.rook_to, from, plan.rook_from))
         return 0;
     if (side_to_move_in_check()) return 0;
@@ -233,7 +229,7 @@ void push_record(move_record move, int captured) {
     rec.hash_key        = hash_key;
     rec.gives_check     = -1; // worked out when asked
     rec.checker         = NOT_ASKED;
-    rec.pins_known      = 0;
+    rec.pinned          = PINS_NOT_ASKED;
 }
 
 // Side, counters and the keys of side, en passant and rights after the board has changed.
@@ -256,19 +252,8 @@ int last_move_gives_check() {
     return rec.gives_check;
 }
 
-int castle_pieces_in_place(int colour, int wing) {
-    int row  = colour == WHITE ? 7 : 0;
-    int king = king_square[colour], rook = rook_start_square[colour][wing];
-    if (square_row(king) != row || board_piece[king] != KING || board_color[king] != colour)
-        return 0;
-    if (rook < 0 || rook > 63 || board_piece[rook] != ROOK || board_color[rook] != colour) return 0;
-    if (is_fischer_random())
-        return square_row(rook) == row && (wing == CASTLE_SHORT ? rook > king : rook < king);
-    return king == make_square(4, row) && rook == make_square(wing == CASTLE_SHORT ? 7 : 0, row);
-}
-
-// make_move for every type of move; make_move itself takes ordinary moves and double steps
-// on a shorter road.
+// make_move for every type of move, castlings only once allowed; make_move itself takes
+// ordinary moves and double steps on a shorter road.
 [[gnu::noinline]] static int make_any_move(move_record move) {
     if (game_history_len >= MAX_GAME_HISTORY) return 0;
     int mover = side_to_move, other = 1 - mover;
@@ -278,7 +263,6 @@ int castle_pieces_in_place(int colour, int wing) {
     bool king_moved         = true;
 
     if (type == MOVE_CASTLE) {
-        if (!castle_allowed(from, to)) return 0;
         push_record(move, NO_PIECE);
         castle_plan plan = plan_castle(mover, to);
         take_piece(from);
@@ -414,29 +398,54 @@ uint64_t key_after_move(move_record move) {
 // (NO_PIECE for none); nothing is tested.
 [[gnu::always_inline]] static inline void play_plain_move(move_record move, int mover, int kind,
                                                           int captured) {
-    const int other = 1 - mover, from = move.from, to = move.to;
-    const int rights = rights_after(from, to), ep = ep_after(move, mover);
-    const uint64_t key = plain_move_key(mover, kind, from, to, captured, rights, ep);
-    push_record(move, captured);
+    const int from = move.from, to = move.to, other = 1 - mover, len = game_history_len;
+    const int old_rights = castle_rights, old_ep = ep_square;
+    const uint64_t old_key = hash_key;
+    history_record& rec    = game_history[len];
+    rec.move               = move;
+    rec.captured           = captured;
+    rec.castle_rights      = old_rights;
+    rec.ep_square          = old_ep;
+    rec.fifty_counter      = fifty_counter;
+    rec.hash_key           = old_key;
+    rec.gives_check        = -1;
+    rec.checker            = NOT_ASKED;
+    rec.pinned             = PINS_NOT_ASKED;
+    game_history_len       = len + 1;
+    ++search_ply;
+
+    const uint64_t* own = zobrist_keys.piece[mover][kind];
+    uint64_t key = old_key ^ own[from] ^ own[to] ^ zobrist_keys.side[0] ^ zobrist_keys.side[1];
+    shift_man(from, to, mover, kind);
     if (captured != NO_PIECE) {
+        key ^= zobrist_keys.piece[other][captured][to];
         colour_squares[other] ^= square_bit(to);
         --piece_counts[other][captured];
+        fifty_counter = 0;
+    } else {
+        fifty_counter = kind == PAWN ? 0 : fifty_counter + 1;
     }
-    shift_man(from, to, mover, kind);
     if (kind == KING) king_square[mover] = to;
-
-    castle_rights = rights;
-    ep_square     = ep;
-    fifty_counter = kind == PAWN || captured != NO_PIECE ? 0 : fifty_counter + 1;
-    hash_key      = key;
-    side_to_move  = other;
-    ++search_ply;
-    ++game_history_len;
+    const int rights = old_rights & castle_mask[from] & castle_mask[to];
+    if (rights != old_rights) {
+        key ^= zobrist_keys.castle[old_rights] ^ zobrist_keys.castle[rights];
+        castle_rights = rights;
+    }
+    if (old_ep != -1) key ^= zobrist_keys.ep[old_ep];
+    int ep = -1;
+    if (move.type == MOVE_DOUBLE_STEP) {
+        ep = mover == WHITE ? to + 8 : to - 8;
+        key ^= zobrist_keys.ep[ep];
+    }
+    ep_square    = ep;
+    hash_key     = key;
+    side_to_move = other;
 }
 
-// make_move for a plain move that the short road leaves: the check or the pins of the position
-// not yet known, the side to move in check, or a king move.
+// make_move for a plain move that the short road leaves: the position's check or pins not yet
+// known, the side to move in check, a king move or a pinned man.
 [[gnu::noinline]] static int make_tested_move(move_record move) {
+    if (game_history_len >= MAX_GAME_HISTORY) return 0;
     const int mover = side_to_move, from = move.from, to = move.to;
     const bool was_in_check = side_to_move_in_check();
     const int kind = board_piece[from], captured = board_piece[to];
@@ -457,52 +466,58 @@ uint64_t key_after_move(move_record move) {
         unmake_move();
         return 0;
     }
-    if (captured != NO_PIECE) update_material_sums();
+    if (captured != NO_PIECE) update_material_sum(1 - mover);
     assert(position_is_consistent());
     return 1;
 }
 
+// A castling, most often refused: the rules are tested before anything else is done.
+[[gnu::noinline]] static int make_castle(move_record move) {
+    if (game_history_len >= MAX_GAME_HISTORY || !castle_allowed(move.from, move.to)) return 0;
+    return make_any_move(move);
+}
+
 int make_move(move_record move) {
+    if (move.type == MOVE_CASTLE) return make_castle(move);
+    if (!is_plain(move.type)) return make_any_move(move);
+    // The short road: the position's check and pins known, not in check, a man that is neither
+    // the king nor pinned; nothing to test once the move is made.
     const int len = game_history_len;
-    if (!is_plain(move.type) || len >= MAX_GAME_HISTORY) return make_any_move(move);
-    if (len == 0) return make_tested_move(move);
-    // The short road: check and pins of the position known, not in check, a man that is not
-    // the king; nothing to test once the move is made.
+    if (static_cast<unsigned>(len - 1) >= MAX_GAME_HISTORY - 1u) return make_tested_move(move);
     const history_record& top = game_history[len - 1];
-    const int mover = side_to_move, from = move.from;
-    const int kind = board_piece[from];
-    if (kind == KING || top.gives_check != 0 || !top.pins_known) return make_tested_move(move);
-    if ((top.pinned & square_bit(from)) && !on_ray_through(king_square[mover], from, move.to))
-        return 0;
-    const int captured = board_piece[move.to];
+    const int kind            = board_piece[move.from];
+    if (kind == KING || top.gives_check != 0 || (top.pinned & square_bit(move.from)))
+        return make_tested_move(move);
+    const int mover = side_to_move, captured = board_piece[move.to];
     play_plain_move(move, mover, kind, captured);
-    if (captured != NO_PIECE) update_material_sums();
+    if (captured != NO_PIECE) update_material_sum(1 - mover);
     assert(position_is_consistent());
     return 1;
 }
 
 void unmake_move() {
-    const history_record& rec = game_history[game_history_len - 1];
+    const int len             = game_history_len - 1;
+    const history_record& rec = game_history[len];
     if (!is_plain(rec.move.type)) {
         unmake_any_move();
         return;
     }
-    --game_history_len;
+    game_history_len = len;
     --search_ply;
-    const int mover = 1 - side_to_move, other = side_to_move;
-    const int from = rec.move.from, to = rec.move.to;
-    side_to_move      = mover;
-    castle_rights     = rec.castle_rights;
-    ep_square         = rec.ep_square;
-    fifty_counter     = rec.fifty_counter;
-    hash_key          = rec.hash_key;
-    const int kind    = board_piece[to];
+    const int other = side_to_move, mover = 1 - other;
+    side_to_move   = mover;
+    castle_rights  = rec.castle_rights;
+    ep_square      = rec.ep_square;
+    fifty_counter  = rec.fifty_counter;
+    hash_key       = rec.hash_key;
+    const int from = rec.move.from, to = rec.move.to, captured = rec.captured;
+    const int kind = board_piece[to];
     shift_man(to, from, mover, kind);
     if (kind == KING) king_square[mover] = from;
-    if (rec.captured != NO_PIECE) {
-        set_square(to, other, rec.captured);
-        ++piece_counts[other][rec.captured];
-        update_material_sums();
+    if (captured != NO_PIECE) {
+        set_square(to, other, captured);
+        ++piece_counts[other][captured];
+        update_material_sum(other);
     }
     assert(position_is_consistent());
 }
