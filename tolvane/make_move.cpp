@@ -47,15 +47,6 @@ inline void take_piece(int sq) {
     hash_key ^= zobrist_keys.piece[board_color[sq]][board_piece[sq]][sq];
     remove_man(sq);
 }
-// The man of colour and kind goes from -> to (an empty square, or one just emptied) on the
-// board alone: both arrays and one change of the set.
-inline void shift_man(int from, int to, int colour, int kind) {
-    board_color[from] = NO_COLOR;
-    board_piece[from] = NO_PIECE;
-    board_color[to]   = colour;
-    board_piece[to]   = kind;
-    colour_squares[colour] ^= square_bit(from) | square_bit(to);
-}
 // The same on the board alone, for unmake_move, which restores the key from the record.
 inline void set_square(int sq, int colour, int kind) {
     place_man(sq, colour, kind);
@@ -254,7 +245,7 @@ int last_move_gives_check() {
 
 // make_move for every type of move, castlings only once allowed; make_move itself takes
 // ordinary moves and double steps on a shorter road.
-[[gnu::noinline]] static int make_any_move(move_record move) {
+[[gnu::noinline]] int make_any_move(move_record move) {
     if (game_history_len >= MAX_GAME_HISTORY) return 0;
     int mover = side_to_move, other = 1 - mover;
     int from = move.from, to = move.to, type = move.type;
@@ -317,7 +308,7 @@ int last_move_gives_check() {
 }
 
 // unmake_move for every type of move.
-[[gnu::noinline]] static void unmake_any_move() {
+[[gnu::noinline]] void unmake_any_move() {
     const history_record& rec = game_history[--game_history_len];
     --search_ply;
     int mover = 1 - side_to_move, other = side_to_move;
@@ -357,12 +348,6 @@ int last_move_gives_check() {
     assert(position_is_consistent());
 }
 
-// Moves that need none of castling, en passant and promotion: ordinary moves, captures and
-// double steps.
-static bool is_plain(int type) {
-    return type == MOVE_NORMAL || type == MOVE_DOUBLE_STEP;
-}
-
 // The key after a plain move of the man of kind from -> to taking captured (NO_PIECE for none),
 // with the castling rights and en-passant square it leaves.
 [[gnu::always_inline]] static inline uint64_t plain_move_key(int mover, int kind, int from, int to,
@@ -388,63 +373,15 @@ static int ep_after(move_record move, int mover) {
 }
 
 uint64_t key_after_move(move_record move) {
-    if (!is_plain(move.type)) return hash_key;
+    if (!is_plain_move_type(move.type)) return hash_key;
     const int mover = side_to_move, from = move.from, to = move.to;
     return plain_move_key(mover, board_piece[from], from, to, board_piece[to],
                           rights_after(from, to), ep_after(move, mover));
 }
 
-// The board, key and state changes of a plain move of the man of kind taking captured
-// (NO_PIECE for none); nothing is tested.
-[[gnu::always_inline]] static inline void play_plain_move(move_record move, int mover, int kind,
-                                                          int captured) {
-    const int from = move.from, to = move.to, other = 1 - mover, len = game_history_len;
-    const int old_rights = castle_rights, old_ep = ep_square;
-    const uint64_t old_key = hash_key;
-    history_record& rec    = game_history[len];
-    rec.move               = move;
-    rec.captured           = captured;
-    rec.castle_rights      = old_rights;
-    rec.ep_square          = old_ep;
-    rec.fifty_counter      = fifty_counter;
-    rec.hash_key           = old_key;
-    rec.gives_check        = -1;
-    rec.checker            = NOT_ASKED;
-    rec.pinned             = PINS_NOT_ASKED;
-    game_history_len       = len + 1;
-    ++search_ply;
-
-    const uint64_t* own = zobrist_keys.piece[mover][kind];
-    uint64_t key = old_key ^ own[from] ^ own[to] ^ zobrist_keys.side[0] ^ zobrist_keys.side[1];
-    shift_man(from, to, mover, kind);
-    if (captured != NO_PIECE) {
-        key ^= zobrist_keys.piece[other][captured][to];
-        colour_squares[other] ^= square_bit(to);
-        --piece_counts[other][captured];
-        fifty_counter = 0;
-    } else {
-        fifty_counter = kind == PAWN ? 0 : fifty_counter + 1;
-    }
-    if (kind == KING) king_square[mover] = to;
-    const int rights = old_rights & castle_mask[from] & castle_mask[to];
-    if (rights != old_rights) {
-        key ^= zobrist_keys.castle[old_rights] ^ zobrist_keys.castle[rights];
-        castle_rights = rights;
-    }
-    if (old_ep != -1) key ^= zobrist_keys.ep[old_ep];
-    int ep = -1;
-    if (move.type == MOVE_DOUBLE_STEP) {
-        ep = mover == WHITE ? to + 8 : to - 8;
-        key ^= zobrist_keys.ep[ep];
-    }
-    ep_square    = ep;
-    hash_key     = key;
-    side_to_move = other;
-}
-
 // make_move for a plain move that the short road leaves: the position's check or pins not yet
 // known, the side to move in check, a king move or a pinned man.
-[[gnu::noinline]] static int make_tested_move(move_record move) {
+[[gnu::noinline]] int make_tested_move(move_record move) {
     if (game_history_len >= MAX_GAME_HISTORY) return 0;
     const int mover = side_to_move, from = move.from, to = move.to;
     const bool was_in_check = side_to_move_in_check();
@@ -472,52 +409,7 @@ uint64_t key_after_move(move_record move) {
 }
 
 // A castling, most often refused: the rules are tested before anything else is done.
-[[gnu::noinline]] static int make_castle(move_record move) {
+[[gnu::noinline]] int make_castle(move_record move) {
     if (game_history_len >= MAX_GAME_HISTORY || !castle_allowed(move.from, move.to)) return 0;
     return make_any_move(move);
-}
-
-int make_move(move_record move) {
-    if (move.type == MOVE_CASTLE) return make_castle(move);
-    if (!is_plain(move.type)) return make_any_move(move);
-    // The short road: the position's check and pins known, not in check, a man that is neither
-    // the king nor pinned; nothing to test once the move is made.
-    const int len = game_history_len;
-    if (static_cast<unsigned>(len - 1) >= MAX_GAME_HISTORY - 1u) return make_tested_move(move);
-    const history_record& top = game_history[len - 1];
-    const int kind            = board_piece[move.from];
-    if (kind == KING || top.gives_check != 0 || (top.pinned & square_bit(move.from)))
-        return make_tested_move(move);
-    const int mover = side_to_move, captured = board_piece[move.to];
-    play_plain_move(move, mover, kind, captured);
-    if (captured != NO_PIECE) update_material_sum(1 - mover);
-    assert(position_is_consistent());
-    return 1;
-}
-
-void unmake_move() {
-    const int len             = game_history_len - 1;
-    const history_record& rec = game_history[len];
-    if (!is_plain(rec.move.type)) {
-        unmake_any_move();
-        return;
-    }
-    game_history_len = len;
-    --search_ply;
-    const int other = side_to_move, mover = 1 - other;
-    side_to_move   = mover;
-    castle_rights  = rec.castle_rights;
-    ep_square      = rec.ep_square;
-    fifty_counter  = rec.fifty_counter;
-    hash_key       = rec.hash_key;
-    const int from = rec.move.from, to = rec.move.to, captured = rec.captured;
-    const int kind = board_piece[to];
-    shift_man(to, from, mover, kind);
-    if (kind == KING) king_square[mover] = from;
-    if (captured != NO_PIECE) {
-        set_square(to, other, captured);
-        ++piece_counts[other][captured];
-        update_material_sum(other);
-    }
-    assert(position_is_consistent());
 }

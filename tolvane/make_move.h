@@ -1,16 +1,18 @@
 // Making and taking back moves on the position; making is also the legality test.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "board.h"
 #include "engine_state.h"
+#include "hash_keys.h"
 
 // Plays move for side_to_move. Returns 1 when made; 0 when refused (illegal castling, own king
 // left attacked, full history), with the position exactly as before.
-int make_move(move_record move);
+inline int make_move(move_record move);
 // Takes back the top record of game_history. Only after a make_move that returned 1.
-void unmake_move();
+inline void unmake_move();
 
 // The key the position will have after move when it is an ordinary move, a capture or a double
 // step; for castling, en passant and promotions the current key.
@@ -31,4 +33,121 @@ inline int castle_pieces_in_place(int colour, int wing) {
     }
     return board_piece[king] == KING && board_color[king] == colour && board_piece[rook] == ROOK &&
            board_color[rook] == colour;
+}
+
+// The roads of make_move and unmake_move other than the short one below (make_move.cpp): a
+// castling; en passant and promotions; a plain move that needs a test; taking back any but a
+// plain move.
+int make_castle(move_record move);
+int make_any_move(move_record move);
+int make_tested_move(move_record move);
+void unmake_any_move();
+
+// Moves that need none of castling, en passant and promotion: ordinary moves, captures and
+// double steps.
+inline bool is_plain_move_type(int type) {
+    return type == MOVE_NORMAL || type == MOVE_DOUBLE_STEP;
+}
+
+// The man of colour and kind goes from -> to (an empty square, or one just emptied) on the
+// board alone: both arrays and one change of the set.
+inline void shift_man(int from, int to, int colour, int kind) {
+    board_color[from] = NO_COLOR;
+    board_piece[from] = NO_PIECE;
+    board_color[to]   = colour;
+    board_piece[to]   = kind;
+    colour_squares[colour] ^= square_bit(from) | square_bit(to);
+}
+
+// The board, key and state changes of a plain move of the man of kind taking captured
+// (NO_PIECE for none); nothing is tested.
+[[gnu::always_inline]] inline void play_plain_move(move_record move, int mover, int kind,
+                                                   int captured) {
+    const int from = move.from, to = move.to, other = 1 - mover, len = game_history_len;
+    const int old_rights = castle_rights, old_ep = ep_square;
+    const uint64_t old_key = hash_key;
+    history_record& rec    = game_history[len];
+    rec.move               = move;
+    rec.captured           = captured;
+    rec.castle_rights      = old_rights;
+    rec.ep_square          = old_ep;
+    rec.fifty_counter      = fifty_counter;
+    rec.hash_key           = old_key;
+    rec.gives_check        = -1;
+    rec.checker            = NOT_ASKED;
+    rec.pinned             = PINS_NOT_ASKED;
+    game_history_len       = len + 1;
+    ++search_ply;
+
+    const uint64_t* own = zobrist_keys.piece[mover][kind];
+    uint64_t key = old_key ^ own[from] ^ own[to] ^ zobrist_keys.side[0] ^ zobrist_keys.side[1];
+    shift_man(from, to, mover, kind);
+    if (captured != NO_PIECE) {
+        key ^= zobrist_keys.piece[other][captured][to];
+        colour_squares[other] ^= square_bit(to);
+        --piece_counts[other][captured];
+        fifty_counter = 0;
+    } else {
+        fifty_counter = kind == PAWN ? 0 : fifty_counter + 1;
+    }
+    if (kind == KING) king_square[mover] = to;
+    const int rights = old_rights & castle_mask[from] & castle_mask[to];
+    if (rights != old_rights) {
+        key ^= zobrist_keys.castle[old_rights] ^ zobrist_keys.castle[rights];
+        castle_rights = rights;
+    }
+    if (old_ep != -1) key ^= zobrist_keys.ep[old_ep];
+    int ep = -1;
+    if (move.type == MOVE_DOUBLE_STEP) {
+        ep = mover == WHITE ? to + 8 : to - 8;
+        key ^= zobrist_keys.ep[ep];
+    }
+    ep_square    = ep;
+    hash_key     = key;
+    side_to_move = other;
+}
+
+inline int make_move(move_record move) {
+    if (move.type == MOVE_CASTLE) return make_castle(move);
+    if (!is_plain_move_type(move.type)) return make_any_move(move);
+    // The short road: the position's check and pins known, not in check, a man that is neither
+    // the king nor pinned; nothing to test once the move is made.
+    const int len = game_history_len;
+    if (static_cast<unsigned>(len - 1) >= MAX_GAME_HISTORY - 1u) return make_tested_move(move);
+    const history_record& top = game_history[len - 1];
+    const int kind            = board_piece[move.from];
+    if (kind == KING || top.gives_check != 0 || (top.pinned & square_bit(move.from)))
+        return make_tested_move(move);
+    const int mover = side_to_move, captured = board_piece[move.to];
+    play_plain_move(move, mover, kind, captured);
+    if (captured != NO_PIECE) update_material_sum(1 - mover);
+    assert(position_is_consistent());
+    return 1;
+}
+
+inline void unmake_move() {
+    const int len             = game_history_len - 1;
+    const history_record& rec = game_history[len];
+    if (!is_plain_move_type(rec.move.type)) {
+        unmake_any_move();
+        return;
+    }
+    game_history_len = len;
+    --search_ply;
+    const int other = side_to_move, mover = 1 - other;
+    side_to_move   = mover;
+    castle_rights  = rec.castle_rights;
+    ep_square      = rec.ep_square;
+    fifty_counter  = rec.fifty_counter;
+    hash_key       = rec.hash_key;
+    const int from = rec.move.from, to = rec.move.to, captured = rec.captured;
+    const int kind = board_piece[to];
+    shift_man(to, from, mover, kind);
+    if (kind == KING) king_square[mover] = from;
+    if (captured != NO_PIECE) {
+        place_man(to, other, captured);
+        ++piece_counts[other][captured];
+        update_material_sum(other);
+    }
+    assert(position_is_consistent());
 }

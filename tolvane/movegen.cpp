@@ -1,7 +1,6 @@
-// Pseudo-legal move generation over the mailbox, with ordering scores filled in on appending.
+// Pseudo-legal move generation on the board arrays, with ordering scores filled in on appending.
 #include "movegen.h"
 
-#include "attacks.h"
 #include "make_move.h"
 #include "search_tables.h"
 #include "see.h"
@@ -25,11 +24,12 @@ constexpr int SCORE_BISHOP_PROMO    = 2100000;
 constexpr int SCORE_BAD_CAPTURE     = 900000;
 constexpr int SCORE_BAD_QUIESCENCE  = -1;
 
-// Mailbox steps, in generation order.
-constexpr int knight_steps[8] = {-8, -12, -19, -21, 8, 12, 19, 21};
-constexpr int king_steps[8]   = {-1, 1, -10, 10, -11, -9, 9, 11};
-constexpr int bishop_steps[4] = {-11, -9, 11, 9};
-constexpr int rook_steps[4]   = {-1, 1, -10, 10};
+// Steps in square numbers, in generation order (a step of -8 goes towards rank 8):
+//   knight  -6, -10, -15, -17, +6, +10, +15, +17
+//   king    -1, +1, -8, +8, -9, -7, +7, +9
+//   bishop  rays -9, -7, +9, +7
+//   rook    rays -1, +1, -8, +8
+//   queen   the bishop's rays, then the rook's
 
 // 100 x kind captured - kind of the mover; an empty target is an en-passant pawn.
 int capture_gain(int from, int to) {
@@ -135,23 +135,69 @@ template <bool CAPTURES, bool SCORED> struct generator {
         }
     }
 
-    // Steps (knight, king) or rays (bishop, rook, queen) of the piece on sq, walked over the
-    // 10 x 12 cells.
-    template <int N, bool SLIDES> void piece_moves(int sq, const int (&steps)[N]) {
-        const int cell = mailbox64[sq];
-        for (int step : steps) {
-            for (int c = cell + step;; c += step) {
-                int to = mailbox120[c];
-                if (to < 0) break;
-                if (board_color[to] == NO_COLOR) {
-                    if (!CAPTURES) add_scored(sq, to, MOVE_NORMAL);
-                    if (SLIDES) continue;
-                } else if (board_color[to] == enemy) {
-                    add_piece_move(sq, to);
-                }
-                break;
-            }
+    // The square DIR away from sq, when on_board says it lies on the board: a move onto it
+    // when empty (not for quiescence) or held by the enemy.
+    template <int DIR> void step(int sq, bool on_board) {
+        if (!on_board) return;
+        const int to = sq + DIR, c = board_color[to];
+        if (c == NO_COLOR) {
+            if (!CAPTURES) add_scored(sq, to, MOVE_NORMAL);
+        } else if (c == enemy) {
+            add_piece_move(sq, to);
         }
+    }
+
+    // The ray of DIR from sq, n squares to the board edge: every empty square (not for
+    // quiescence), then the first occupied one when the enemy holds it.
+    template <int DIR> void ray(int sq, int n) {
+        for (int to = sq + DIR; n > 0; --n, to += DIR) {
+            const int c = board_color[to];
+            if (c == NO_COLOR) {
+                if (!CAPTURES) add_scored(sq, to, MOVE_NORMAL);
+                continue;
+            }
+            if (c == enemy) add_piece_move(sq, to);
+            return;
+        }
+    }
+
+    // Knight and king steps, bishop and rook rays, in the order of the step tables above.
+    void knight_moves(int sq) {
+        const int file = square_file(sq), row = square_row(sq);
+        step<-6>(sq, row >= 1 && file <= 5);
+        step<-10>(sq, row >= 1 && file >= 2);
+        step<-15>(sq, row >= 2 && file <= 6);
+        step<-17>(sq, row >= 2 && file >= 1);
+        step<6>(sq, row <= 6 && file >= 2);
+        step<10>(sq, row <= 6 && file <= 5);
+        step<15>(sq, row <= 5 && file >= 1);
+        step<17>(sq, row <= 5 && file <= 6);
+    }
+    void king_moves(int sq) {
+        const int file = square_file(sq), row = square_row(sq);
+        step<-1>(sq, file >= 1);
+        step<1>(sq, file <= 6);
+        step<-8>(sq, row >= 1);
+        step<8>(sq, row <= 6);
+        step<-9>(sq, row >= 1 && file >= 1);
+        step<-7>(sq, row >= 1 && file <= 6);
+        step<7>(sq, row <= 6 && file >= 1);
+        step<9>(sq, row <= 6 && file <= 6);
+    }
+    void bishop_moves(int sq) {
+        const int west = square_file(sq), east = 7 - west, north = square_row(sq),
+                  south = 7 - north;
+        ray<-9>(sq, north < west ? north : west);
+        ray<-7>(sq, north < east ? north : east);
+        ray<9>(sq, south < east ? south : east);
+        ray<7>(sq, south < west ? south : west);
+    }
+    void rook_moves(int sq) {
+        const int west = square_file(sq), north = square_row(sq);
+        ray<-1>(sq, west);
+        ray<1>(sq, 7 - west);
+        ray<-8>(sq, north);
+        ray<8>(sq, 7 - north);
     }
 
     // Pawn on sq: captures, push and double step; for quiescence only captures and the push
@@ -197,20 +243,20 @@ template <bool CAPTURES, bool SCORED> struct generator {
                 pawn_moves(sq);
                 break;
             case KNIGHT:
-                piece_moves<8, false>(sq, knight_steps);
+                knight_moves(sq);
                 break;
             case BISHOP:
-                piece_moves<4, true>(sq, bishop_steps);
+                bishop_moves(sq);
                 break;
             case ROOK:
-                piece_moves<4, true>(sq, rook_steps);
+                rook_moves(sq);
                 break;
             case QUEEN:
-                piece_moves<4, true>(sq, bishop_steps);
-                piece_moves<4, true>(sq, rook_steps);
+                bishop_moves(sq);
+                rook_moves(sq);
                 break;
             case KING:
-                piece_moves<8, false>(sq, king_steps);
+                king_moves(sq);
                 break;
             }
         }
