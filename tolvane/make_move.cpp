@@ -398,7 +398,7 @@ uint64_t key_after_move(move_record move) {
             return 0;
         }
     }
-    play_plain_move(move, mover, kind, captured);
+    play_plain_move(game_history[game_history_len], move, mover, kind, captured);
     if ((kind == KING || was_in_check) && in_check(mover)) {
         unmake_move();
         return 0;

@@ -60,51 +60,52 @@ inline void shift_man(int from, int to, int colour, int kind) {
 }
 
 // The board, key and state changes of a plain move of the man of kind taking captured
-// (NO_PIECE for none); nothing is tested.
-[[gnu::always_inline]] inline void play_plain_move(move_record move, int mover, int kind,
-                                                   int captured) {
-    const int from = move.from, to = move.to, other = 1 - mover, len = game_history_len;
-    const int old_rights = castle_rights, old_ep = ep_square;
+// (NO_PIECE for none), recorded in rec, the next free history record; nothing is tested.
+[[gnu::always_inline]] inline void play_plain_move(history_record& rec, move_record move, int mover,
+                                                   int kind, int captured) {
+    const int from = move.from, to = move.to, other = 1 - mover;
+    const int old_rights = castle_rights, old_ep = ep_square, old_fifty = fifty_counter;
     const uint64_t old_key = hash_key;
-    history_record& rec    = game_history[len];
     rec.move               = move;
     rec.captured           = captured;
     rec.castle_rights      = old_rights;
     rec.ep_square          = old_ep;
-    rec.fifty_counter      = fifty_counter;
+    rec.fifty_counter      = old_fifty;
     rec.hash_key           = old_key;
     rec.gives_check        = -1;
     rec.checker            = NOT_ASKED;
     rec.pinned             = PINS_NOT_ASKED;
-    game_history_len       = len + 1;
+    ++game_history_len;
     ++search_ply;
+    side_to_move = other;
 
     const uint64_t* own = zobrist_keys.piece[mover][kind];
     uint64_t key = old_key ^ own[from] ^ own[to] ^ zobrist_keys.side[0] ^ zobrist_keys.side[1];
     shift_man(from, to, mover, kind);
+    if (kind == KING) king_square[mover] = to;
+    int fifty = kind == PAWN ? 0 : old_fifty + 1;
     if (captured != NO_PIECE) {
         key ^= zobrist_keys.piece[other][captured][to];
         colour_squares[other] ^= square_bit(to);
         --piece_counts[other][captured];
-        fifty_counter = 0;
-    } else {
-        fifty_counter = kind == PAWN ? 0 : fifty_counter + 1;
+        fifty = 0;
     }
-    if (kind == KING) king_square[mover] = to;
+    fifty_counter    = fifty;
     const int rights = old_rights & castle_mask[from] & castle_mask[to];
     if (rights != old_rights) {
         key ^= zobrist_keys.castle[old_rights] ^ zobrist_keys.castle[rights];
         castle_rights = rights;
     }
-    if (old_ep != -1) key ^= zobrist_keys.ep[old_ep];
-    int ep = -1;
-    if (move.type == MOVE_DOUBLE_STEP) {
-        ep = mover == WHITE ? to + 8 : to - 8;
-        key ^= zobrist_keys.ep[ep];
+    if (old_ep != -1) {
+        key ^= zobrist_keys.ep[old_ep];
+        ep_square = -1;
     }
-    ep_square    = ep;
-    hash_key     = key;
-    side_to_move = other;
+    if (move.type == MOVE_DOUBLE_STEP) {
+        const int ep = mover == WHITE ? to + 8 : to - 8;
+        key ^= zobrist_keys.ep[ep];
+        ep_square = ep;
+    }
+    hash_key = key;
 }
 
 inline int make_move(move_record move) {
@@ -114,12 +115,12 @@ inline int make_move(move_record move) {
     // the king nor pinned; nothing to test once the move is made.
     const int len = game_history_len;
     if (static_cast<unsigned>(len - 1) >= MAX_GAME_HISTORY - 1u) return make_tested_move(move);
-    const history_record& top = game_history[len - 1];
-    const int kind            = board_piece[move.from];
-    if (kind == KING || top.gives_check != 0 || (top.pinned & square_bit(move.from)))
+    history_record* rec = &game_history[len];
+    const int kind      = board_piece[move.from];
+    if (kind == KING || rec[-1].gives_check != 0 || (rec[-1].pinned & square_bit(move.from)))
         return make_tested_move(move);
     const int mover = side_to_move, captured = board_piece[move.to];
-    play_plain_move(move, mover, kind, captured);
+    play_plain_move(*rec, move, mover, kind, captured);
     if (captured != NO_PIECE) update_material_sum(1 - mover);
     assert(position_is_consistent());
     return 1;
