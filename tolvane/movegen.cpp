@@ -62,16 +62,18 @@ struct killer_keys {
 // Appends moves of the side to move to a list that never passes MAX_MOVES. CAPTURES builds the
 // quiescence list; SCORED fills in the ordering scores (perft needs none).
 template <bool CAPTURES, bool SCORED> struct generator {
-    move_record* moves;
-    int count;
+    move_record* const moves;
+    move_record* next; // the first free record
+    move_record* const end;
     int colour, enemy;
     killer_keys killers;
 
     explicit generator(move_record* list)
-        : moves(list), count(0), colour(side_to_move), enemy(1 - side_to_move) {}
+        : moves(list), next(list), end(list + MAX_MOVES), colour(side_to_move),
+          enemy(1 - side_to_move) {}
 
     void add(int from, int to, int type, int score) {
-        if (count < MAX_MOVES) moves[count++] = {score, from, to, type};
+        if (next != end) *next++ = {score, from, to, type};
     }
 
     // Ordering score of a quiet move: mate killer, killers of this ply and two plies up,
@@ -270,7 +272,7 @@ template <bool CAPTURES, bool SCORED> struct generator {
                 add_scored(king_square[colour], make_square(2, row), MOVE_CASTLE);
         }
         en_passant_moves();
-        return count;
+        return static_cast<int>(next - moves);
     }
 };
 
@@ -300,9 +302,17 @@ uint64_t perft(int depth) {
     move_record list[MAX_MOVES];
     int count      = generator<false, false>(list).generate(); // no ordering scores needed
     uint64_t nodes = 0;
+    if (depth == 1) {
+        for (int i = 0; i < count; ++i)
+            if (make_move(list[i])) {
+                ++nodes;
+                unmake_move();
+            }
+        return nodes;
+    }
     for (int i = 0; i < count; ++i)
         if (make_move(list[i])) {
-            nodes += depth > 1 ? perft(depth - 1) : 1;
+            nodes += perft(depth - 1);
             unmake_move();
         }
     return nodes;
