@@ -11,26 +11,28 @@
 #include "hash_table.h"
 #include "search_tables.h"
 
-int board_color[64];
-int board_piece[64];
-uint64_t colour_squares[2];
+board_block the_board = {
+    {},
+    {},
+    {},
+    {},
+    {},
+    {
+        // a   b   c   d   e   f   g   h
+        7,  15, 15, 15, 3,  15, 15, 11, // 8
+        15, 15, 15, 15, 15, 15, 15, 15, // 7
+        15, 15, 15, 15, 15, 15, 15, 15, // 6
+        15, 15, 15, 15, 15, 15, 15, 15, // 5
+        15, 15, 15, 15, 15, 15, 15, 15, // 4
+        15, 15, 15, 15, 15, 15, 15, 15, // 3
+        15, 15, 15, 15, 15, 15, 15, 15, // 2
+        13, 15, 15, 15, 12, 15, 15, 14, // 1
+    },
+};
 int side_to_move;
-int king_square[2];
 int castle_rights;
 int rook_start_square[2][2];
-int castle_mask[64] = {
-    // a   b   c   d   e   f   g   h
-    7,  15, 15, 15, 3,  15, 15, 11, // 8
-    15, 15, 15, 15, 15, 15, 15, 15, // 7
-    15, 15, 15, 15, 15, 15, 15, 15, // 6
-    15, 15, 15, 15, 15, 15, 15, 15, // 5
-    15, 15, 15, 15, 15, 15, 15, 15, // 4
-    15, 15, 15, 15, 15, 15, 15, 15, // 3
-    15, 15, 15, 15, 15, 15, 15, 15, // 2
-    13, 15, 15, 15, 12, 15, 15, 14, // 1
-};
 int ep_square;
-int piece_counts[2][5];
 int piece_material[2];
 int pawn_material[2];
 int total_material;

@@ -92,19 +92,31 @@ struct material_sums {
     int pawn[2];
 };
 
+// The board arrays and what make and unmake keep beside them, in one block, so that the code
+// that changes them reaches all of them from one address. Read them by the names below.
+struct board_block {
+    int color[64]; // NO_COLOR on an empty square
+    int piece[64]; // NO_PIECE on an empty square
+    // The squares of each colour's men as 64-bit sets (bit n = square n), kept with the two
+    // arrays by place_man and remove_man, so that walks over the men need no scan of the board.
+    uint64_t colour_squares[2];
+    int king_square[2];
+    int piece_counts[2][5]; // [colour][PAWN..QUEEN]; kings are not counted
+    int castle_mask[64];    // castle_rights &= mask[from] & mask[to] after each move
+};
+extern board_block the_board;
+
 // Position globals. Arrays with two entries are indexed by colour (BLACK 0, WHITE 1).
-extern int board_color[64]; // NO_COLOR on an empty square
-extern int board_piece[64]; // NO_PIECE on an empty square
-// The squares of each colour's men as 64-bit sets (bit n = square n), kept with the two arrays
-// by place_man and remove_man, so that walks over the men need no scan of the board.
-extern uint64_t colour_squares[2];
-extern int side_to_move;    // WHITE or BLACK
-extern int king_square[2];
+inline constexpr auto& board_color    = the_board.color;
+inline constexpr auto& board_piece    = the_board.piece;
+inline constexpr auto& colour_squares = the_board.colour_squares;
+inline constexpr auto& king_square    = the_board.king_square;
+inline constexpr auto& piece_counts   = the_board.piece_counts;
+inline constexpr auto& castle_mask    = the_board.castle_mask;
+extern int side_to_move;            // WHITE or BLACK
 extern int castle_rights;           // CASTLE_* bits
 extern int rook_start_square[2][2]; // [colour][CASTLE_LONG / CASTLE_SHORT]
-extern int castle_mask[64];         // castle_rights &= mask[from] & mask[to] after each move
 extern int ep_square;               // en-passant target square, -1 none
-extern int piece_counts[2][5];      // [colour][PAWN..QUEEN]; kings are not counted
 extern int piece_material[2];       // knights, bishops, rooks, queens
 extern int pawn_material[2];
 extern int total_material;          // set by its users when they need it

@@ -245,7 +245,7 @@ int last_move_gives_check() {
 
 // make_move for every type of move, castlings only once allowed; make_move itself takes
 // ordinary moves and double steps on a shorter road.
-[[gnu::noinline]] int make_any_move(move_record move) {
+static int make_any_move(move_record move) {
     if (game_history_len >= MAX_GAME_HISTORY) return 0;
     int mover = side_to_move, other = 1 - mover;
     int from = move.from, to = move.to, type = move.type;
@@ -381,7 +381,7 @@ uint64_t key_after_move(move_record move) {
 
 // make_move for a plain move that the short road leaves: the position's check or pins not yet
 // known, the side to move in check, a king move or a pinned man.
-[[gnu::noinline]] int make_tested_move(move_record move) {
+static int make_tested_move(move_record move) {
     if (game_history_len >= MAX_GAME_HISTORY) return 0;
     const int mover = side_to_move, from = move.from, to = move.to;
     const bool was_in_check = side_to_move_in_check();
@@ -409,7 +409,14 @@ uint64_t key_after_move(move_record move) {
 }
 
 // A castling, most often refused: the rules are tested before anything else is done.
-[[gnu::noinline]] int make_castle(move_record move) {
+static int make_castle(move_record move) {
     if (game_history_len >= MAX_GAME_HISTORY || !castle_allowed(move.from, move.to)) return 0;
     return make_any_move(move);
+}
+
+int make_move_on_long_road(int score, int from, int to, int type) {
+    const move_record move = {score, from, to, type};
+    if (type == MOVE_CASTLE) return make_castle(move);
+    if (!is_plain_move_type(type)) return make_any_move(move);
+    return make_tested_move(move);
 }

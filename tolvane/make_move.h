@@ -35,12 +35,10 @@ inline int castle_pieces_in_place(int colour, int wing) {
            board_color[rook] == colour;
 }
 
-// The roads of make_move and unmake_move other than the short one below (make_move.cpp): a
-// castling; en passant and promotions; a plain move that needs a test; taking back any but a
-// plain move.
-int make_castle(move_record move);
-int make_any_move(move_record move);
-int make_tested_move(move_record move);
+// The roads of make_move and unmake_move other than the short ones below (make_move.cpp):
+// castling, en passant, promotions and plain moves that need a test; taking back any but a
+// plain move. The move comes as its four fields, as the short road holds them.
+int make_move_on_long_road(int score, int from, int to, int type);
 void unmake_any_move();
 
 // Moves that need none of castling, en passant and promotion: ordinary moves, captures and
@@ -109,16 +107,15 @@ inline void shift_man(int from, int to, int colour, int kind) {
 }
 
 inline int make_move(move_record move) {
-    if (move.type == MOVE_CASTLE) return make_castle(move);
-    if (!is_plain_move_type(move.type)) return make_any_move(move);
-    // The short road: the position's check and pins known, not in check, a man that is neither
-    // the king nor pinned; nothing to test once the move is made.
+    // The short road: a plain move, the position's check and pins known, not in check, a man
+    // that is neither the king nor pinned; nothing to test once the move is made.
     const int len = game_history_len;
-    if (static_cast<unsigned>(len - 1) >= MAX_GAME_HISTORY - 1u) return make_tested_move(move);
+    if (!is_plain_move_type(move.type) || static_cast<unsigned>(len - 1) >= MAX_GAME_HISTORY - 1u)
+        return make_move_on_long_road(move.score, move.from, move.to, move.type);
     history_record* rec = &game_history[len];
     const int kind      = board_piece[move.from];
     if (kind == KING || rec[-1].gives_check != 0 || (rec[-1].pinned & square_bit(move.from)))
-        return make_tested_move(move);
+        return make_move_on_long_road(move.score, move.from, move.to, move.type);
     const int mover = side_to_move, captured = board_piece[move.to];
     play_plain_move(*rec, move, mover, kind, captured);
     if (captured != NO_PIECE) update_material_sum(1 - mover);

@@ -240,26 +240,22 @@ template <bool CAPTURES, bool SCORED> struct generator {
     int generate() {
         for (uint64_t men = colour_squares[colour]; men; men &= men - 1) {
             int sq = lowest_square(men);
-            switch (board_piece[sq]) {
-            case PAWN:
+            // Tests in place of a jump table: their outcomes follow the men's order, which
+            // changes little from one position to the next.
+            const int kind = board_piece[sq];
+            if (kind == PAWN) {
                 pawn_moves(sq);
-                break;
-            case KNIGHT:
+            } else if (kind == KNIGHT) {
                 knight_moves(sq);
-                break;
-            case BISHOP:
+            } else if (kind == BISHOP) {
                 bishop_moves(sq);
-                break;
-            case ROOK:
+            } else if (kind == ROOK) {
                 rook_moves(sq);
-                break;
-            case QUEEN:
+            } else if (kind == QUEEN) {
                 bishop_moves(sq);
                 rook_moves(sq);
-                break;
-            case KING:
+            } else if (kind == KING) {
                 king_moves(sq);
-                break;
             }
         }
         if (!CAPTURES) {
