@@ -80,7 +80,8 @@ struct alignas(64) history_record {
     uint64_t hash_key;
     int gives_check; // 1 when the side to move after the move is in check; -1 until asked
     int checker;     // then the square of a checking piece, -1 none; NOT_ASKED until asked
-    uint64_t pinned; // the side to move's men pinned to their king; PINS_NOT_ASKED until asked
+    uint64_t pinned; // the side to move's men pinned to their king; PINS_NOT_ASKED until asked,
+                     // and nothing at all while gives_check is -1 (set with gives_check)
 };
 constexpr int NOT_ASKED = -2;
 // Every square: no set of pinned men (the king's own square is never in one).

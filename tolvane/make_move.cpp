@@ -134,8 +134,10 @@ int checker_square() {
     return known;
 }
 
-// The side to move's pinned men, worked out on the first question in a position.
+// The side to move's pinned men, worked out on the first question in a position (after the
+// check, which makes the record's pinned set valid).
 uint64_t pinned_here() {
+    side_to_move_in_check();
     uint64_t& pinned =
         game_history_len > 0 ? game_history[game_history_len - 1].pinned : loaded_pinned;
     if (pinned == PINS_NOT_ASKED) pinned = pinned_men(side_to_move);
@@ -220,7 +222,6 @@ void push_record(move_record move, int captured) {
     rec.hash_key        = hash_key;
     rec.gives_check     = -1; // worked out when asked
     rec.checker         = NOT_ASKED;
-    rec.pinned          = PINS_NOT_ASKED;
 }
 
 // Side, counters and the keys of side, en passant and rights after the board has changed.
@@ -240,6 +241,7 @@ void finish_move(int mover, int old_ep, int old_rights) {
 int last_move_gives_check() {
     history_record& rec = game_history[game_history_len - 1];
     rec.gives_check = move_gives_check(1 - side_to_move, rec.move.from, rec.move.to, rec.move.type);
+    rec.pinned          = PINS_NOT_ASKED;
     return rec.gives_check;
 }
 
@@ -308,14 +310,8 @@ static int make_any_move(move_record move) {
 }
 
 // unmake_move for every type of move.
-[[gnu::noinline]] void unmake_any_move() {
-    const history_record& rec = game_history[--game_history_len];
-    --search_ply;
-    int mover = 1 - side_to_move, other = side_to_move;
-    side_to_move  = mover;
-    castle_rights = rec.castle_rights;
-    ep_square     = rec.ep_square;
-    fifty_counter = rec.fifty_counter;
+[[gnu::noinline]] void unmake_any_move(const history_record& rec) {
+    int mover = side_to_move, other = 1 - mover;
     int from = rec.move.from, to = rec.move.to, type = rec.move.type;
 
     if (type == MOVE_CASTLE) {
@@ -343,7 +339,6 @@ static int make_any_move(move_record move) {
             ++piece_counts[other][PAWN];
         }
     }
-    hash_key = rec.hash_key;
     if (changes_material(type, rec.captured)) update_material_sums();
     assert(position_is_consistent());
 }

@@ -36,10 +36,11 @@ inline int castle_pieces_in_place(int colour, int wing) {
 }
 
 // The roads of make_move and unmake_move other than the short ones below (make_move.cpp):
-// castling, en passant, promotions and plain moves that need a test; taking back any but a
-// plain move. The move comes as its four fields, as the short road holds them.
+// castling, en passant, promotions and plain moves that need a test; taking back the board of
+// any but a plain move, from its record, once unmake_move has restored the rest. The move
+// comes as its four fields, as the short road holds them.
 int make_move_on_long_road(int score, int from, int to, int type);
-void unmake_any_move();
+void unmake_any_move(const history_record& rec);
 
 // Moves that need none of castling, en passant and promotion: ordinary moves, captures and
 // double steps.
@@ -72,7 +73,6 @@ inline void shift_man(int from, int to, int colour, int kind) {
     rec.hash_key           = old_key;
     rec.gives_check        = -1;
     rec.checker            = NOT_ASKED;
-    rec.pinned             = PINS_NOT_ASKED;
     ++game_history_len;
     ++search_ply;
     side_to_move = other;
@@ -126,18 +126,18 @@ inline int make_move(move_record move) {
 inline void unmake_move() {
     const int len             = game_history_len - 1;
     const history_record& rec = game_history[len];
-    if (!is_plain_move_type(rec.move.type)) {
-        unmake_any_move();
-        return;
-    }
-    game_history_len = len;
+    game_history_len          = len;
     --search_ply;
     const int other = side_to_move, mover = 1 - other;
-    side_to_move   = mover;
-    castle_rights  = rec.castle_rights;
-    ep_square      = rec.ep_square;
-    fifty_counter  = rec.fifty_counter;
-    hash_key       = rec.hash_key;
+    side_to_move  = mover;
+    castle_rights = rec.castle_rights;
+    ep_square     = rec.ep_square;
+    fifty_counter = rec.fifty_counter;
+    hash_key      = rec.hash_key;
+    if (!is_plain_move_type(rec.move.type)) {
+        unmake_any_move(rec);
+        return;
+    }
     const int from = rec.move.from, to = rec.move.to, captured = rec.captured;
     const int kind = board_piece[to];
     shift_man(to, from, mover, kind);
