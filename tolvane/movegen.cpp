@@ -1,6 +1,8 @@
 // Pseudo-legal move generation on the board arrays, with ordering scores filled in on appending.
 #include "movegen.h"
 
+#include <type_traits>
+
 #include "make_move.h"
 #include "search_tables.h"
 #include "see.h"
@@ -58,6 +60,8 @@ struct killer_keys {
         key[4] = move_key(killer2[ply - 2].from, killer2[ply - 2].to);
     }
 };
+// What an unscored list keeps in their place: nothing.
+struct no_killer_keys {};
 
 // Appends moves of the side to move to a list that never passes MAX_MOVES. CAPTURES builds the
 // quiescence list; SCORED fills in the ordering scores (perft needs none).
@@ -66,7 +70,7 @@ template <bool CAPTURES, bool SCORED> struct generator {
     move_record* next; // the first free record
     move_record* const end;
     int colour, enemy;
-    killer_keys killers;
+    typename std::conditional<SCORED, killer_keys, no_killer_keys>::type killers;
 
     explicit generator(move_record* list)
         : moves(list), next(list), end(list + MAX_MOVES), colour(side_to_move),
@@ -92,7 +96,7 @@ template <bool CAPTURES, bool SCORED> struct generator {
     // capture_is_bad and the gain.
     void add_scored(int from, int to, int type) {
         int score = 0;
-        if (SCORED) {
+        if constexpr (SCORED) {
             if (board_piece[to] == NO_PIECE)
                 score = quiet_score(from, to);
             else
@@ -106,7 +110,7 @@ template <bool CAPTURES, bool SCORED> struct generator {
     // Quiescence list: a queen promotion, or a capture that is losing (-1) or not.
     void add_quiescence(int from, int to, int type) {
         int score = 0;
-        if (SCORED)
+        if constexpr (SCORED)
             score = type == MOVE_PROMOTE_QUEEN ? SCORE_QUEEN_PROMOTION
                     : capture_is_bad({0, from, to, type})
                         ? SCORE_BAD_QUIESCENCE
