@@ -167,7 +167,7 @@ template <bool CAPTURES, bool SCORED> struct generator {
         }
     }
 
-    // Knight and king steps, bishop and rook rays, in the order of the step tables above.
+    // Knight and king steps, bishop and rook rays, in the order listed above.
     void knight_moves(int sq) {
         const int file = square_file(sq), row = square_row(sq);
         step<-6>(sq, row >= 1 && file <= 5);
