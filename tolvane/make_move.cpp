@@ -411,8 +411,8 @@ static int make_castle(move_record move) {
 
 int make_move_on_long_road(int score, int from, int to, int type) {
     const move_record move = {score, from, to, type};
-    // In standard chess a castling whose king would pass an occupied square is refused at
-    // once (the square between is neither the king's nor, on c1/g1/c8/g8, the rook's).
+    // In standard chess a castling is allowed only from e1/e8, over an empty d- or f-square: a
+    // king step of two files whose middle square is occupied is refused at once.
     if (type == MOVE_CASTLE && !is_fischer_random() && (to - from == 2 || from - to == 2) &&
         board_piece[(from + to) / 2] != NO_PIECE)
         return 0;
