@@ -63,18 +63,16 @@ struct killer_keys {
 // What an unscored list keeps in their place: nothing.
 struct no_killer_keys {};
 
-// Appends moves of the side to move to a list that never passes MAX_MOVES. CAPTURES builds the
-// quiescence list; SCORED fills in the ordering scores (perft needs none).
-template <bool CAPTURES, bool SCORED> struct generator {
+// Appends moves of the side to move, COLOUR, to a list that never passes MAX_MOVES. CAPTURES
+// builds the quiescence list; SCORED fills in the ordering scores (perft needs none).
+template <bool CAPTURES, bool SCORED, int COLOUR> struct generator {
+    static constexpr int colour = COLOUR, enemy = 1 - COLOUR;
     move_record* const moves;
     move_record* next; // the first free record
     move_record* const end;
-    int colour, enemy;
     typename std::conditional<SCORED, killer_keys, no_killer_keys>::type killers;
 
-    explicit generator(move_record* list)
-        : moves(list), next(list), end(list + MAX_MOVES), colour(side_to_move),
-          enemy(1 - side_to_move) {}
+    explicit generator(move_record* list) : moves(list), next(list), end(list + MAX_MOVES) {}
 
     void add(int from, int to, int type, int score) {
         if (next != end) *next++ = {score, from, to, type};
@@ -276,14 +274,20 @@ template <bool CAPTURES, bool SCORED> struct generator {
     }
 };
 
+// The list of the generator for the side to move.
+template <bool CAPTURES, bool SCORED> int generate_for_side_to_move(move_record* list) {
+    return side_to_move == WHITE ? generator<CAPTURES, SCORED, WHITE>(list).generate()
+                                 : generator<CAPTURES, SCORED, BLACK>(list).generate();
+}
+
 } // namespace
 
 int generate_moves(move_record* list) {
-    return generator<false, true>(list).generate();
+    return generate_for_side_to_move<false, true>(list);
 }
 
 int generate_captures(move_record* list) {
-    return generator<true, true>(list).generate();
+    return generate_for_side_to_move<true, true>(list);
 }
 
 int generate_root_moves() {
@@ -300,7 +304,7 @@ int generate_root_moves() {
 uint64_t perft(int depth) {
     if (depth <= 0) return 1;
     move_record list[MAX_MOVES];
-    int count      = generator<false, false>(list).generate(); // no ordering scores needed
+    int count      = generate_for_side_to_move<false, false>(list); // no ordering scores needed
     uint64_t nodes = 0;
     if (depth == 1) {
         for (int i = 0; i < count; ++i)
