@@ -113,7 +113,44 @@ template <bool WITH_KING> int find_attacker(int square, int side) {
     return -1;
 }
 
+// The man of side first met from king along DIR (within n steps) when the next piece beyond it
+// is an enemy slider of kind far or a queen, as a set; else the empty set.
+template <int DIR> inline uint64_t pinned_on_ray(int king, int n, int side, int far) {
+    int sq = king;
+    for (; n > 0; --n) {
+        sq += DIR;
+        if (board_piece[sq] != NO_PIECE) break;
+    }
+    if (n == 0 || board_color[sq] != side) return 0;
+    const int own = sq;
+    while (--n > 0) {
+        sq += DIR;
+        int k = board_piece[sq];
+        if (k == NO_PIECE) continue;
+        return board_color[sq] != side && (k == far || k == QUEEN) ? square_bit(own) : 0;
+    }
+    return 0;
+}
+
 } // namespace
+
+uint64_t pinned_men(int side) {
+    const int enemy = 1 - side, king = king_square[side];
+    const int file = square_file(king), row = square_row(king);
+    const int west = file, east = 7 - file, north = row, south = 7 - row;
+    auto steps      = [](int a, int b) { return a < b ? a : b; };
+    uint64_t pinned = 0;
+    if (piece_counts[enemy][BISHOP] + piece_counts[enemy][QUEEN] > 0)
+        pinned |= pinned_on_ray<9>(king, steps(south, east), side, BISHOP) |
+                  pinned_on_ray<7>(king, steps(south, west), side, BISHOP) |
+                  pinned_on_ray<-9>(king, steps(north, west), side, BISHOP) |
+                  pinned_on_ray<-7>(king, steps(north, east), side, BISHOP);
+    if (piece_counts[enemy][ROOK] + piece_counts[enemy][QUEEN] > 0)
+        pinned |=
+            pinned_on_ray<8>(king, south, side, ROOK) | pinned_on_ray<-1>(king, west, side, ROOK) |
+            pinned_on_ray<1>(king, east, side, ROOK) | pinned_on_ray<-8>(king, north, side, ROOK);
+    return pinned;
+}
 
 int square_attacked(int square, int side) {
     return find_attacker<true>(square, side) >= 0;

@@ -1,6 +1,8 @@
 // Attack tests on the board arrays, and the 10 x 12 mailbox tables shared with other modules.
 #pragma once
 
+#include <cstdint>
+
 // 10 x 12 cell -> square 0..63, -1 on the border; cell = 10 * (row + 2) + file + 1.
 extern const int mailbox120[120];
 // square -> 10 x 12 cell.
@@ -17,3 +19,6 @@ int in_check(int side);
 int square_attacked_no_king(int square, int side);
 // The square of a piece that checks side's king (one of them in a double check), or -1.
 int checking_piece(int side);
+// The men of side that stand alone between side's king and an enemy bishop, rook or queen on
+// a line it moves along (pinned: they may move only along that line).
+uint64_t pinned_men(int side);

@@ -11,26 +11,28 @@
 #include "hash_table.h"
 #include "search_tables.h"
 
-int board_color[64];
-int board_piece[64];
-uint64_t colour_squares[2];
+board_block the_board = {
+    {},
+    {},
+    {},
+    {},
+    {},
+    {
+        // a   b   c   d   e   f   g   h
+        7,  15, 15, 15, 3,  15, 15, 11, // 8
+        15, 15, 15, 15, 15, 15, 15, 15, // 7
+        15, 15, 15, 15, 15, 15, 15, 15, // 6
+        15, 15, 15, 15, 15, 15, 15, 15, // 5
+        15, 15, 15, 15, 15, 15, 15, 15, // 4
+        15, 15, 15, 15, 15, 15, 15, 15, // 3
+        15, 15, 15, 15, 15, 15, 15, 15, // 2
+        13, 15, 15, 15, 12, 15, 15, 14, // 1
+    },
+};
 int side_to_move;
-int king_square[2];
 int castle_rights;
 int rook_start_square[2][2];
-int castle_mask[64] = {
-    // a   b   c   d   e   f   g   h
-    7,  15, 15, 15, 3,  15, 15, 11, // 8
-    15, 15, 15, 15, 15, 15, 15, 15, // 7
-    15, 15, 15, 15, 15, 15, 15, 15, // 6
-    15, 15, 15, 15, 15, 15, 15, 15, // 5
-    15, 15, 15, 15, 15, 15, 15, 15, // 4
-    15, 15, 15, 15, 15, 15, 15, 15, // 3
-    15, 15, 15, 15, 15, 15, 15, 15, // 2
-    13, 15, 15, 15, 12, 15, 15, 14, // 1
-};
 int ep_square;
-int piece_counts[2][5];
 int piece_material[2];
 int pawn_material[2];
 int total_material;
@@ -42,6 +44,7 @@ int game_history_len;
 int search_ply;
 int loaded_in_check;
 int loaded_checker = -1;
+uint64_t loaded_pinned = PINS_NOT_ASKED;
 int square_distance[64][64];
 
 namespace {
@@ -284,15 +287,6 @@ int men_on_board() {
     return men;
 }
 
-void update_material_sums() {
-    for (int c = 0; c < 2; ++c) {
-        pawn_material[c]  = piece_counts[c][PAWN] * PAWN_VALUE;
-        piece_material[c] = 0;
-        for (int k = KNIGHT; k <= QUEEN; ++k)
-            piece_material[c] += piece_counts[c][k] * kind_values[k];
-    }
-}
-
 int load_fen(const char* text) {
     fen_position fp;
     const char* reason = nullptr;
@@ -356,6 +350,7 @@ int load_fen(const char* text) {
     compute_hash_key();
     loaded_checker  = checking_piece(side_to_move);
     loaded_in_check = loaded_checker >= 0;
+    loaded_pinned   = PINS_NOT_ASKED;
     assert(position_is_consistent());
     return 1;
 }
@@ -440,6 +435,9 @@ int position_is_consistent() {
     int checker =
         game_history_len > 0 ? game_history[game_history_len - 1].checker : loaded_checker;
     if (checker != NOT_ASKED && checker != checking_piece(side_to_move)) return 0;
+    uint64_t pinned =
+        game_history_len > 0 ? game_history[game_history_len - 1].pinned : loaded_pinned;
+    if (pinned != PINS_NOT_ASKED && pinned != pinned_men(side_to_move)) return 0;
     if (ep_square != -1) {
         if (ep_square < 0 || ep_square > 63 || board_color[ep_square] != NO_COLOR) return 0;
         int pawn_sq = side_to_move == WHITE ? ep_square + 8 : ep_square - 8;

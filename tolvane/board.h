@@ -70,8 +70,8 @@ inline bool same_move(const move_record& a, const move_record& b) {
     return a.from == b.from && a.to == b.to && a.type == b.type;
 }
 
-// One made move and the state it changed, as it was before the move.
-struct history_record {
+// One made move and the state it changed, as it was before the move. One cache line each.
+struct alignas(64) history_record {
     move_record move;
     int captured; // kind taken on `to`; NO_PIECE for none, castling and en passant
     int castle_rights;
@@ -80,8 +80,12 @@ struct history_record {
     uint64_t hash_key;
     int gives_check; // 1 when the side to move after the move is in check; -1 until asked
     int checker;     // then the square of a checking piece, -1 none; NOT_ASKED until asked
+    uint64_t pinned; // the side to move's men pinned to their king; PINS_NOT_ASKED until asked,
+                     // and nothing at all while gives_check is -1 (set with gives_check)
 };
 constexpr int NOT_ASKED = -2;
+// Every square: no set of pinned men (the king's own square is never in one).
+constexpr uint64_t PINS_NOT_ASKED = ~uint64_t(0);
 
 // The four material sums, index by colour.
 struct material_sums {
@@ -89,19 +93,31 @@ struct material_sums {
     int pawn[2];
 };
 
+// The board arrays and what make and unmake keep beside them, in one block, so that the code
+// that changes them reaches all of them from one address. Read them by the names below.
+struct board_block {
+    int color[64]; // NO_COLOR on an empty square
+    int piece[64]; // NO_PIECE on an empty square
+    // The squares of each colour's men as 64-bit sets (bit n = square n), kept with the two
+    // arrays by place_man and remove_man, so that walks over the men need no scan of the board.
+    uint64_t colour_squares[2];
+    int king_square[2];
+    int piece_counts[2][5]; // [colour][PAWN..QUEEN]; kings are not counted
+    int castle_mask[64];    // castle_rights &= mask[from] & mask[to] after each move
+};
+extern board_block the_board;
+
 // Position globals. Arrays with two entries are indexed by colour (BLACK 0, WHITE 1).
-extern int board_color[64]; // NO_COLOR on an empty square
-extern int board_piece[64]; // NO_PIECE on an empty square
-// The squares of each colour's men as 64-bit sets (bit n = square n), kept with the two arrays
-// by place_man and remove_man, so that walks over the men need no scan of the board.
-extern uint64_t colour_squares[2];
-extern int side_to_move;    // WHITE or BLACK
-extern int king_square[2];
+inline constexpr auto& board_color    = the_board.color;
+inline constexpr auto& board_piece    = the_board.piece;
+inline constexpr auto& colour_squares = the_board.colour_squares;
+inline constexpr auto& king_square    = the_board.king_square;
+inline constexpr auto& piece_counts   = the_board.piece_counts;
+inline constexpr auto& castle_mask    = the_board.castle_mask;
+extern int side_to_move;            // WHITE or BLACK
 extern int castle_rights;           // CASTLE_* bits
 extern int rook_start_square[2][2]; // [colour][CASTLE_LONG / CASTLE_SHORT]
-extern int castle_mask[64];         // castle_rights &= mask[from] & mask[to] after each move
 extern int ep_square;               // en-passant target square, -1 none
-extern int piece_counts[2][5];      // [colour][PAWN..QUEEN]; kings are not counted
 extern int piece_material[2];       // knights, bishops, rooks, queens
 extern int pawn_material[2];
 extern int total_material;          // set by its users when they need it
@@ -113,6 +129,7 @@ extern int game_history_len;
 extern int search_ply;
 extern int loaded_in_check;         // 1 when the side to move of the loaded position is in check
 extern int loaded_checker;          // the square of a checking piece there, -1 none
+extern uint64_t loaded_pinned;      // its pinned men; PINS_NOT_ASKED until asked
 extern int square_distance[64][64]; // king steps between two squares
 
 // Sets the position from FEN text (board, side, castling, en passant; later fields ignored).
@@ -171,8 +188,18 @@ inline int side_to_move_in_check() {
     return check >= 0 ? check : last_move_gives_check();
 }
 
-// Recomputes piece_material and pawn_material from piece_counts.
-void update_material_sums();
+// Recomputes piece_material and pawn_material of colour from its piece_counts.
+inline void update_material_sum(int colour) {
+    const int* n           = piece_counts[colour];
+    pawn_material[colour]  = n[PAWN] * PAWN_VALUE;
+    piece_material[colour] = n[KNIGHT] * KNIGHT_VALUE + n[BISHOP] * BISHOP_VALUE +
+                             n[ROOK] * ROOK_VALUE + n[QUEEN] * QUEEN_VALUE;
+}
+// The same for both colours.
+inline void update_material_sums() {
+    update_material_sum(BLACK);
+    update_material_sum(WHITE);
+}
 // Pieces and pawns of both sides plus the two kings.
 int men_on_board();
 

@@ -15,12 +15,7 @@ int book_misses                      = 0;
 int egbb_loaded                      = 0;
 int egtb_enabled                     = 0;
 
-// 1 while variant_name is "fischerandom"; move generation and make_move ask it often.
-static int fischer_random = 0;
-
-int is_fischer_random() {
-    return fischer_random;
-}
+int fischer_random = 0;
 
 void set_variant_name(const char* name) {
     std::snprintf(variant_name, sizeof variant_name, "%s", name);

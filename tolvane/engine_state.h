@@ -23,8 +23,11 @@ extern int book_misses;  // consecutive book probes without an entry
 extern int egbb_loaded;  // bitbase library loaded
 extern int egtb_enabled; // tablebase prober running
 
-// 1 when variant_name is "fischerandom".
-int is_fischer_random();
+// 1 while variant_name is "fischerandom" (set with it by set_variant_name).
+extern int fischer_random;
+inline int is_fischer_random() {
+    return fischer_random;
+}
 
 // Copies name into variant_name, cut to fit.
 void set_variant_name(const char* name);

@@ -47,15 +47,6 @@ inline void take_piece(int sq) {
     hash_key ^= zobrist_keys.piece[board_color[sq]][board_piece[sq]][sq];
     remove_man(sq);
 }
-// The man of colour and kind goes from -> to (an empty square, or one just emptied) on the
-// board alone: both arrays and one change of the set.
-inline void shift_man(int from, int to, int colour, int kind) {
-    board_color[from] = NO_COLOR;
-    board_piece[from] = NO_PIECE;
-    board_color[to]   = colour;
-    board_piece[to]   = kind;
-    colour_squares[colour] ^= square_bit(from) | square_bit(to);
-}
 // The same on the board alone, for unmake_move, which restores the key from the record.
 inline void set_square(int sq, int colour, int kind) {
     place_man(sq, colour, kind);
@@ -143,6 +134,25 @@ int checker_square() {
     return known;
 }
 
+// The side to move's pinned men, worked out on the first question in a position (after the
+// check, which makes the record's pinned set valid).
+uint64_t pinned_here() {
+    side_to_move_in_check();
+    uint64_t& pinned =
+        game_history_len > 0 ? game_history[game_history_len - 1].pinned : loaded_pinned;
+    if (pinned == PINS_NOT_ASKED) pinned = pinned_men(side_to_move);
+    return pinned;
+}
+
+// Whether to lies on the ray from king through from (from lies on a line from king): the only
+// squares a man pinned on from may go to, as its moves never pass the king or the pinner.
+bool on_ray_through(int king, int from, int to) {
+    int df = square_file(from) - square_file(king), dr = square_row(from) - square_row(king);
+    int tf = square_file(to) - square_file(king), tr = square_row(to) - square_row(king);
+    return df * tr == dr * tf && (df > 0) == (tf > 0) && (df < 0) == (tf < 0) &&
+           (dr > 0) == (tr > 0) && (dr < 0) == (tr < 0);
+}
+
 // Whether a move to to can end the check of the piece on checker against king: it takes the
 // checker or, against a slider, stands between the two.
 bool can_end_check(int king, int checker, int to) {
@@ -190,8 +200,8 @@ int castle_allowed(int from, int to) {
     if (to != make_square(6, row) && to != make_square(2, row)) return 0;
     castle_plan plan = plan_castle(colour, to);
     if (!(castle_rights & castle_bits[colour][plan.wing])) return 0;
-    if (from != king_square[colour] || !castle_pieces_in_place(colour, plan.wing)) return 0;
-    if (!path_clear(from, to, from, plan.rook_from) ||
+    if (from != king_square[colour] || !path_clear(from, to, from, plan.rook_from)) return 0;
+    if (!castle_pieces_in_place(colour, plan.wing) ||
         !path_clear(plan.rook_from, plan.rook_to, from, plan.rook_from))
         return 0;
     if (side_to_move_in_check()) return 0;
@@ -231,23 +241,13 @@ void finish_move(int mover, int old_ep, int old_rights) {
 int last_move_gives_check() {
     history_record& rec = game_history[game_history_len - 1];
     rec.gives_check = move_gives_check(1 - side_to_move, rec.move.from, rec.move.to, rec.move.type);
+    rec.pinned          = PINS_NOT_ASKED;
     return rec.gives_check;
 }
 
-int castle_pieces_in_place(int colour, int wing) {
-    int row  = colour == WHITE ? 7 : 0;
-    int king = king_square[colour], rook = rook_start_square[colour][wing];
-    if (square_row(king) != row || board_piece[king] != KING || board_color[king] != colour)
-        return 0;
-    if (rook < 0 || rook > 63 || board_piece[rook] != ROOK || board_color[rook] != colour) return 0;
-    if (is_fischer_random())
-        return square_row(rook) == row && (wing == CASTLE_SHORT ? rook > king : rook < king);
-    return king == make_square(4, row) && rook == make_square(wing == CASTLE_SHORT ? 7 : 0, row);
-}
-
-// make_move for every type of move; make_move itself takes ordinary moves and double steps
-// on a shorter road.
-[[gnu::noinline]] static int make_any_move(move_record move) {
+// make_move for every type of move, castlings only once allowed; make_move itself takes
+// ordinary moves and double steps on a shorter road.
+static int make_any_move(move_record move) {
     if (game_history_len >= MAX_GAME_HISTORY) return 0;
     int mover = side_to_move, other = 1 - mover;
     int from = move.from, to = move.to, type = move.type;
@@ -256,7 +256,6 @@ int castle_pieces_in_place(int colour, int wing) {
     bool king_moved         = true;
 
     if (type == MOVE_CASTLE) {
-        if (!castle_allowed(from, to)) return 0;
         push_record(move, NO_PIECE);
         castle_plan plan = plan_castle(mover, to);
         take_piece(from);
@@ -311,14 +310,8 @@ int castle_pieces_in_place(int colour, int wing) {
 }
 
 // unmake_move for every type of move.
-[[gnu::noinline]] static void unmake_any_move() {
-    const history_record& rec = game_history[--game_history_len];
-    --search_ply;
-    int mover = 1 - side_to_move, other = side_to_move;
-    side_to_move  = mover;
-    castle_rights = rec.castle_rights;
-    ep_square     = rec.ep_square;
-    fifty_counter = rec.fifty_counter;
+[[gnu::noinline]] void unmake_any_move(const history_record& rec) {
+    int mover = side_to_move, other = 1 - mover;
     int from = rec.move.from, to = rec.move.to, type = rec.move.type;
 
     if (type == MOVE_CASTLE) {
@@ -346,15 +339,8 @@ int castle_pieces_in_place(int colour, int wing) {
             ++piece_counts[other][PAWN];
         }
     }
-    hash_key = rec.hash_key;
     if (changes_material(type, rec.captured)) update_material_sums();
     assert(position_is_consistent());
-}
-
-// Moves that need none of castling, en passant and promotion: ordinary moves, captures and
-// double steps.
-static bool is_plain(int type) {
-    return type == MOVE_NORMAL || type == MOVE_DOUBLE_STEP;
 }
 
 // The key after a plain move of the man of kind from -> to taking captured (NO_PIECE for none),
@@ -382,71 +368,55 @@ static int ep_after(move_record move, int mover) {
 }
 
 uint64_t key_after_move(move_record move) {
-    if (!is_plain(move.type)) return hash_key;
+    if (!is_plain_move_type(move.type)) return hash_key;
     const int mover = side_to_move, from = move.from, to = move.to;
     return plain_move_key(mover, board_piece[from], from, to, board_piece[to],
                           rights_after(from, to), ep_after(move, mover));
 }
 
-int make_move(move_record move) {
-    if (!is_plain(move.type) || game_history_len >= MAX_GAME_HISTORY) return make_any_move(move);
-    const int mover = side_to_move, other = 1 - mover;
-    const int from = move.from, to = move.to;
+// make_move for a plain move that the short road leaves: the position's check or pins not yet
+// known, the side to move in check, a king move or a pinned man.
+static int make_tested_move(move_record move) {
+    if (game_history_len >= MAX_GAME_HISTORY) return 0;
+    const int mover = side_to_move, from = move.from, to = move.to;
     const bool was_in_check = side_to_move_in_check();
     const int kind = board_piece[from], captured = board_piece[to];
     // In check, a move that is no king move and neither takes the checker nor stands in its
-    // way leaves the king attacked.
-    if (was_in_check && kind != KING && !can_end_check(king_square[mover], checker_square(), to))
-        return 0;
-    const int rights = rights_after(from, to), ep = ep_after(move, mover);
-    const uint64_t key = plain_move_key(mover, kind, from, to, captured, rights, ep);
-    push_record(move, captured);
-    if (captured != NO_PIECE) {
-        colour_squares[other] ^= square_bit(to);
-        --piece_counts[other][captured];
+    // way leaves the king attacked. Outside check, a man that is not pinned may go anywhere,
+    // and a pinned one only along the line of its pin; only king moves and moves in check are
+    // tested once made.
+    if (kind != KING) {
+        if (was_in_check) {
+            if (!can_end_check(king_square[mover], checker_square(), to)) return 0;
+        } else if ((pinned_here() & square_bit(from)) &&
+                   !on_ray_through(king_square[mover], from, to)) {
+            return 0;
+        }
     }
-    shift_man(from, to, mover, kind);
-    if (kind == KING) king_square[mover] = to;
-
-    castle_rights = rights;
-    ep_square     = ep;
-    fifty_counter = kind == PAWN || captured != NO_PIECE ? 0 : fifty_counter + 1;
-    hash_key      = key;
-    side_to_move  = other;
-    ++search_ply;
-    ++game_history_len;
-
-    if (king_left_attacked(mover, from, kind == KING, move.type, was_in_check)) {
+    play_plain_move(game_history[game_history_len], move, mover, kind, captured);
+    if ((kind == KING || was_in_check) && in_check(mover)) {
         unmake_move();
         return 0;
     }
-    if (captured != NO_PIECE) update_material_sums();
+    if (captured != NO_PIECE) update_material_sum(1 - mover);
     assert(position_is_consistent());
     return 1;
 }
 
-void unmake_move() {
-    const history_record& rec = game_history[game_history_len - 1];
-    if (!is_plain(rec.move.type)) {
-        unmake_any_move();
-        return;
-    }
-    --game_history_len;
-    --search_ply;
-    const int mover = 1 - side_to_move, other = side_to_move;
-    const int from = rec.move.from, to = rec.move.to;
-    side_to_move      = mover;
-    castle_rights     = rec.castle_rights;
-    ep_square         = rec.ep_square;
-    fifty_counter     = rec.fifty_counter;
-    hash_key          = rec.hash_key;
-    const int kind    = board_piece[to];
-    shift_man(to, from, mover, kind);
-    if (kind == KING) king_square[mover] = from;
-    if (rec.captured != NO_PIECE) {
-        set_square(to, other, rec.captured);
-        ++piece_counts[other][rec.captured];
-        update_material_sums();
-    }
-    assert(position_is_consistent());
+// A castling, most often refused: the rules are tested before anything else is done.
+static int make_castle(move_record move) {
+    if (game_history_len >= MAX_GAME_HISTORY || !castle_allowed(move.from, move.to)) return 0;
+    return make_any_move(move);
+}
+
+int make_move_on_long_road(int score, int from, int to, int type) {
+    const move_record move = {score, from, to, type};
+    // In standard chess a castling is allowed only from e1/e8, over an empty d- or f-square: a
+    // king step of two files whose middle square is occupied is refused at once.
+    if (type == MOVE_CASTLE && !is_fischer_random() && (to - from == 2 || from - to == 2) &&
+        board_piece[(from + to) / 2] != NO_PIECE)
+        return 0;
+    if (type == MOVE_CASTLE) return make_castle(move);
+    if (!is_plain_move_type(type)) return make_any_move(move);
+    return make_tested_move(move);
 }

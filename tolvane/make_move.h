@@ -1,15 +1,18 @@
 // Making and taking back moves on the position; making is also the legality test.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "board.h"
+#include "engine_state.h"
+#include "hash_keys.h"
 
 // Plays move for side_to_move. Returns 1 when made; 0 when refused (illegal castling, own king
 // left attacked, full history), with the position exactly as before.
-int make_move(move_record move);
+inline int make_move(move_record move);
 // Takes back the top record of game_history. Only after a make_move that returned 1.
-void unmake_move();
+inline void unmake_move();
 
 // The key the position will have after move when it is an ordinary move, a capture or a double
 // step; for castling, en passant and promotions the current key.
@@ -17,4 +20,132 @@ uint64_t key_after_move(move_record move);
 
 // 1 when colour's king stands on its castling start square (e1/e8 in standard chess, its back
 // rank in Fischer random) and its own rook on the castling-rook square of wing.
-int castle_pieces_in_place(int colour, int wing);
+inline int castle_pieces_in_place(int colour, int wing) {
+    const int row  = colour == WHITE ? 7 : 0;
+    const int king = king_square[colour], rook = rook_start_square[colour][wing];
+    if (is_fischer_random()) {
+        if (square_row(king) != row || rook < 0 || rook > 63 || square_row(rook) != row ||
+            !(wing == CASTLE_SHORT ? rook > king : rook < king))
+            return 0;
+    } else if (king != make_square(4, row) ||
+               rook != make_square(wing == CASTLE_SHORT ? 7 : 0, row)) {
+        return 0;
+    }
+    return board_piece[king] == KING && board_color[king] == colour && board_piece[rook] == ROOK &&
+           board_color[rook] == colour;
+}
+
+// The roads of make_move and unmake_move other than the short ones below (make_move.cpp):
+// castling, en passant, promotions and plain moves that need a test; taking back the board of
+// any but a plain move, from its record, once unmake_move has restored the rest. The move
+// comes as its four fields, as the short road holds them.
+int make_move_on_long_road(int score, int from, int to, int type);
+void unmake_any_move(const history_record& rec);
+
+// Moves that need none of castling, en passant and promotion: ordinary moves, captures and
+// double steps.
+inline bool is_plain_move_type(int type) {
+    return type == MOVE_NORMAL || type == MOVE_DOUBLE_STEP;
+}
+
+// The man of colour and kind goes from -> to (an empty square, or one just emptied) on the
+// board alone: both arrays and one change of the set.
+inline void shift_man(int from, int to, int colour, int kind) {
+    board_color[from] = NO_COLOR;
+    board_piece[from] = NO_PIECE;
+    board_color[to]   = colour;
+    board_piece[to]   = kind;
+    colour_squares[colour] ^= square_bit(from) | square_bit(to);
+}
+
+// The board, key and state changes of a plain move of the man of kind taking captured
+// (NO_PIECE for none), recorded in rec, the next free history record; nothing is tested.
+[[gnu::always_inline]] inline void play_plain_move(history_record& rec, move_record move, int mover,
+                                                   int kind, int captured) {
+    const int from = move.from, to = move.to, other = 1 - mover;
+    const int old_rights = castle_rights, old_ep = ep_square, old_fifty = fifty_counter;
+    const uint64_t old_key = hash_key;
+    rec.move               = move;
+    rec.captured           = captured;
+    rec.castle_rights      = old_rights;
+    rec.ep_square          = old_ep;
+    rec.fifty_counter      = old_fifty;
+    rec.hash_key           = old_key;
+    rec.gives_check        = -1;
+    rec.checker            = NOT_ASKED;
+    ++game_history_len;
+    ++search_ply;
+    side_to_move = other;
+
+    const uint64_t* own = zobrist_keys.piece[mover][kind];
+    uint64_t key = old_key ^ own[from] ^ own[to] ^ zobrist_keys.side[0] ^ zobrist_keys.side[1];
+    shift_man(from, to, mover, kind);
+    if (kind == KING) king_square[mover] = to;
+    int fifty = kind == PAWN ? 0 : old_fifty + 1;
+    if (captured != NO_PIECE) {
+        key ^= zobrist_keys.piece[other][captured][to];
+        colour_squares[other] ^= square_bit(to);
+        --piece_counts[other][captured];
+        fifty = 0;
+    }
+    fifty_counter    = fifty;
+    const int rights = old_rights & castle_mask[from] & castle_mask[to];
+    if (rights != old_rights) {
+        key ^= zobrist_keys.castle[old_rights] ^ zobrist_keys.castle[rights];
+        castle_rights = rights;
+    }
+    if (old_ep != -1) {
+        key ^= zobrist_keys.ep[old_ep];
+        ep_square = -1;
+    }
+    if (move.type == MOVE_DOUBLE_STEP) {
+        const int ep = mover == WHITE ? to + 8 : to - 8;
+        key ^= zobrist_keys.ep[ep];
+        ep_square = ep;
+    }
+    hash_key = key;
+}
+
+inline int make_move(move_record move) {
+    // The short road: a plain move, the position's check and pins known, not in check, a man
+    // that is neither the king nor pinned; nothing to test once the move is made.
+    const int len = game_history_len;
+    if (!is_plain_move_type(move.type) || static_cast<unsigned>(len - 1) >= MAX_GAME_HISTORY - 1u)
+        return make_move_on_long_road(move.score, move.from, move.to, move.type);
+    history_record* rec = &game_history[len];
+    const int kind      = board_piece[move.from];
+    if (kind == KING || rec[-1].gives_check != 0 || (rec[-1].pinned & square_bit(move.from)))
+        return make_move_on_long_road(move.score, move.from, move.to, move.type);
+    const int mover = side_to_move, captured = board_piece[move.to];
+    play_plain_move(*rec, move, mover, kind, captured);
+    if (captured != NO_PIECE) update_material_sum(1 - mover);
+    assert(position_is_consistent());
+    return 1;
+}
+
+inline void unmake_move() {
+    const int len             = game_history_len - 1;
+    const history_record& rec = game_history[len];
+    game_history_len          = len;
+    --search_ply;
+    const int other = side_to_move, mover = 1 - other;
+    side_to_move  = mover;
+    castle_rights = rec.castle_rights;
+    ep_square     = rec.ep_square;
+    fifty_counter = rec.fifty_counter;
+    hash_key      = rec.hash_key;
+    if (!is_plain_move_type(rec.move.type)) {
+        unmake_any_move(rec);
+        return;
+    }
+    const int from = rec.move.from, to = rec.move.to, captured = rec.captured;
+    const int kind = board_piece[to];
+    shift_man(to, from, mover, kind);
+    if (kind == KING) king_square[mover] = from;
+    if (captured != NO_PIECE) {
+        place_man(to, other, captured);
+        ++piece_counts[other][captured];
+        update_material_sum(other);
+    }
+    assert(position_is_consistent());
+}

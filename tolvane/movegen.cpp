@@ -1,7 +1,8 @@
-// Pseudo-legal move generation over the mailbox, with ordering scores filled in on appending.
+// Pseudo-legal move generation on the board arrays, with ordering scores filled in on appending.
 #include "movegen.h"
 
-#include "attacks.h"
+#include <type_traits>
+
 #include "make_move.h"
 #include "search_tables.h"
 #include "see.h"
@@ -25,11 +26,12 @@ constexpr int SCORE_BISHOP_PROMO    = 2100000;
 constexpr int SCORE_BAD_CAPTURE     = 900000;
 constexpr int SCORE_BAD_QUIESCENCE  = -1;
 
-// Mailbox steps, in generation order.
-constexpr int knight_steps[8] = {-8, -12, -19, -21, 8, 12, 19, 21};
-constexpr int king_steps[8]   = {-1, 1, -10, 10, -11, -9, 9, 11};
-constexpr int bishop_steps[4] = {-11, -9, 11, 9};
-constexpr int rook_steps[4]   = {-1, 1, -10, 10};
+// Steps in square numbers, in generation order (a step of -8 goes towards rank 8):
+//   knight  -6, -10, -15, -17, +6, +10, +15, +17
+//   king    -1, +1, -8, +8, -9, -7, +7, +9
+//   bishop  rays -9, -7, +9, +7
+//   rook    rays -1, +1, -8, +8
+//   queen   the bishop's rays, then the rook's
 
 // 100 x kind captured - kind of the mover; an empty target is an en-passant pawn.
 int capture_gain(int from, int to) {
@@ -58,20 +60,22 @@ struct killer_keys {
         key[4] = move_key(killer2[ply - 2].from, killer2[ply - 2].to);
     }
 };
+// What an unscored list keeps in their place: nothing.
+struct no_killer_keys {};
 
-// Appends moves of the side to move to a list that never passes MAX_MOVES. CAPTURES builds the
-// quiescence list; SCORED fills in the ordering scores (perft needs none).
-template <bool CAPTURES, bool SCORED> struct generator {
-    move_record* moves;
-    int count;
-    int colour, enemy;
-    killer_keys killers;
+// Appends moves of the side to move, COLOUR, to a list that never passes MAX_MOVES. CAPTURES
+// builds the quiescence list; SCORED fills in the ordering scores (perft needs none).
+template <bool CAPTURES, bool SCORED, int COLOUR> struct generator {
+    static constexpr int colour = COLOUR, enemy = 1 - COLOUR;
+    move_record* const moves;
+    move_record* next; // the first free record
+    move_record* const end;
+    typename std::conditional<SCORED, killer_keys, no_killer_keys>::type killers;
 
-    explicit generator(move_record* list)
-        : moves(list), count(0), colour(side_to_move), enemy(1 - side_to_move) {}
+    explicit generator(move_record* list) : moves(list), next(list), end(list + MAX_MOVES) {}
 
     void add(int from, int to, int type, int score) {
-        if (count < MAX_MOVES) moves[count++] = {score, from, to, type};
+        if (next != end) *next++ = {score, from, to, type};
     }
 
     // Ordering score of a quiet move: mate killer, killers of this ply and two plies up,
@@ -90,7 +94,7 @@ template <bool CAPTURES, bool SCORED> struct generator {
     // capture_is_bad and the gain.
     void add_scored(int from, int to, int type) {
         int score = 0;
-        if (SCORED) {
+        if constexpr (SCORED) {
             if (board_piece[to] == NO_PIECE)
                 score = quiet_score(from, to);
             else
@@ -104,7 +108,7 @@ template <bool CAPTURES, bool SCORED> struct generator {
     // Quiescence list: a queen promotion, or a capture that is losing (-1) or not.
     void add_quiescence(int from, int to, int type) {
         int score = 0;
-        if (SCORED)
+        if constexpr (SCORED)
             score = type == MOVE_PROMOTE_QUEEN ? SCORE_QUEEN_PROMOTION
                     : capture_is_bad({0, from, to, type})
                         ? SCORE_BAD_QUIESCENCE
@@ -135,23 +139,69 @@ template <bool CAPTURES, bool SCORED> struct generator {
         }
     }
 
-    // Steps (knight, king) or rays (bishop, rook, queen) of the piece on sq, walked over the
-    // 10 x 12 cells.
-    template <int N, bool SLIDES> void piece_moves(int sq, const int (&steps)[N]) {
-        const int cell = mailbox64[sq];
-        for (int step : steps) {
-            for (int c = cell + step;; c += step) {
-                int to = mailbox120[c];
-                if (to < 0) break;
-                if (board_color[to] == NO_COLOR) {
-                    if (!CAPTURES) add_scored(sq, to, MOVE_NORMAL);
-                    if (SLIDES) continue;
-                } else if (board_color[to] == enemy) {
-                    add_piece_move(sq, to);
-                }
-                break;
-            }
+    // The square DIR away from sq, when on_board says it lies on the board: a move onto it
+    // when empty (not for quiescence) or held by the enemy.
+    template <int DIR> void step(int sq, bool on_board) {
+        if (!on_board) return;
+        const int to = sq + DIR, c = board_color[to];
+        if (c == NO_COLOR) {
+            if (!CAPTURES) add_scored(sq, to, MOVE_NORMAL);
+        } else if (c == enemy) {
+            add_piece_move(sq, to);
         }
+    }
+
+    // The ray of DIR from sq, n squares to the board edge: every empty square (not for
+    // quiescence), then the first occupied one when the enemy holds it.
+    template <int DIR> void ray(int sq, int n) {
+        for (int to = sq + DIR; n > 0; --n, to += DIR) {
+            const int c = board_color[to];
+            if (c == NO_COLOR) {
+                if (!CAPTURES) add_scored(sq, to, MOVE_NORMAL);
+                continue;
+            }
+            if (c == enemy) add_piece_move(sq, to);
+            return;
+        }
+    }
+
+    // Knight and king steps, bishop and rook rays, in the order listed above.
+    void knight_moves(int sq) {
+        const int file = square_file(sq), row = square_row(sq);
+        step<-6>(sq, row >= 1 && file <= 5);
+        step<-10>(sq, row >= 1 && file >= 2);
+        step<-15>(sq, row >= 2 && file <= 6);
+        step<-17>(sq, row >= 2 && file >= 1);
+        step<6>(sq, row <= 6 && file >= 2);
+        step<10>(sq, row <= 6 && file <= 5);
+        step<15>(sq, row <= 5 && file >= 1);
+        step<17>(sq, row <= 5 && file <= 6);
+    }
+    void king_moves(int sq) {
+        const int file = square_file(sq), row = square_row(sq);
+        step<-1>(sq, file >= 1);
+        step<1>(sq, file <= 6);
+        step<-8>(sq, row >= 1);
+        step<8>(sq, row <= 6);
+        step<-9>(sq, row >= 1 && file >= 1);
+        step<-7>(sq, row >= 1 && file <= 6);
+        step<7>(sq, row <= 6 && file >= 1);
+        step<9>(sq, row <= 6 && file <= 6);
+    }
+    void bishop_moves(int sq) {
+        const int west = square_file(sq), east = 7 - west, north = square_row(sq),
+                  south = 7 - north;
+        ray<-9>(sq, north < west ? north : west);
+        ray<-7>(sq, north < east ? north : east);
+        ray<9>(sq, south < east ? south : east);
+        ray<7>(sq, south < west ? south : west);
+    }
+    void rook_moves(int sq) {
+        const int west = square_file(sq), north = square_row(sq);
+        ray<-1>(sq, west);
+        ray<1>(sq, 7 - west);
+        ray<-8>(sq, north);
+        ray<8>(sq, 7 - north);
     }
 
     // Pawn on sq: captures, push and double step; for quiescence only captures and the push
@@ -192,26 +242,22 @@ template <bool CAPTURES, bool SCORED> struct generator {
     int generate() {
         for (uint64_t men = colour_squares[colour]; men; men &= men - 1) {
             int sq = lowest_square(men);
-            switch (board_piece[sq]) {
-            case PAWN:
+            // Tests in place of a jump table: their outcomes follow the men's order, which
+            // changes little from one position to the next.
+            const int kind = board_piece[sq];
+            if (kind == PAWN) {
                 pawn_moves(sq);
-                break;
-            case KNIGHT:
-                piece_moves<8, false>(sq, knight_steps);
-                break;
-            case BISHOP:
-                piece_moves<4, true>(sq, bishop_steps);
-                break;
-            case ROOK:
-                piece_moves<4, true>(sq, rook_steps);
-                break;
-            case QUEEN:
-                piece_moves<4, true>(sq, bishop_steps);
-                piece_moves<4, true>(sq, rook_steps);
-                break;
-            case KING:
-                piece_moves<8, false>(sq, king_steps);
-                break;
+            } else if (kind == KNIGHT) {
+                knight_moves(sq);
+            } else if (kind == BISHOP) {
+                bishop_moves(sq);
+            } else if (kind == ROOK) {
+                rook_moves(sq);
+            } else if (kind == QUEEN) {
+                bishop_moves(sq);
+                rook_moves(sq);
+            } else if (kind == KING) {
+                king_moves(sq);
             }
         }
         if (!CAPTURES) {
@@ -224,18 +270,24 @@ template <bool CAPTURES, bool SCORED> struct generator {
                 add_scored(king_square[colour], make_square(2, row), MOVE_CASTLE);
         }
         en_passant_moves();
-        return count;
+        return static_cast<int>(next - moves);
     }
 };
+
+// The list of the generator for the side to move.
+template <bool CAPTURES, bool SCORED> int generate_for_side_to_move(move_record* list) {
+    return side_to_move == WHITE ? generator<CAPTURES, SCORED, WHITE>(list).generate()
+                                 : generator<CAPTURES, SCORED, BLACK>(list).generate();
+}
 
 } // namespace
 
 int generate_moves(move_record* list) {
-    return generator<false, true>(list).generate();
+    return generate_for_side_to_move<false, true>(list);
 }
 
 int generate_captures(move_record* list) {
-    return generator<true, true>(list).generate();
+    return generate_for_side_to_move<true, true>(list);
 }
 
 int generate_root_moves() {
@@ -252,11 +304,19 @@ int generate_root_moves() {
 uint64_t perft(int depth) {
     if (depth <= 0) return 1;
     move_record list[MAX_MOVES];
-    int count      = generator<false, false>(list).generate(); // no ordering scores needed
+    int count      = generate_for_side_to_move<false, false>(list); // no ordering scores needed
     uint64_t nodes = 0;
+    if (depth == 1) {
+        for (int i = 0; i < count; ++i)
+            if (make_move(list[i])) {
+                ++nodes;
+                unmake_move();
+            }
+        return nodes;
+    }
     for (int i = 0; i < count; ++i)
         if (make_move(list[i])) {
-            nodes += depth > 1 ? perft(depth - 1) : 1;
+            nodes += perft(depth - 1);
             unmake_move();
         }
     return nodes;

@@ -164,6 +164,7 @@ static void make_null_move() {
     r.hash_key        = hash_key;
     r.gives_check     = 0; // the side not to move is never in check
     r.checker         = -1;
+    r.pinned          = PINS_NOT_ASKED;
     if (ep_square != -1) hash_key ^= zobrist_keys.ep[ep_square];
     hash_key ^= zobrist_keys.side[side_to_move];
     side_to_move = 1 - side_to_move;

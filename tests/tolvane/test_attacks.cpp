@@ -1,7 +1,11 @@
 // Attack tests: rays, edges, pawns, knights and kings.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "attacks.h"
+#include "make_move.h"
+#include "movegen.h"
 #include "tolvane_test_support.h"
 
 namespace {
@@ -51,4 +55,47 @@ TEST(Attacks, Table) {
             EXPECT_EQ(in_check(c.defender), c.attacked);
         }
     }
+}
+
+// Outside check, a man is pinned exactly when the king is attacked with the man lifted off the
+// board; checked on every man along random games.
+TEST(Attacks, PinnedMenAreThoseThatShieldTheKing) {
+    static const char* const starts[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+        "4k3/8/8/1b2r3/8/3N4/2R1K2q/8 w - -",
+    };
+    std::mt19937 rng(7);
+    int pins_seen = 0;
+    for (const char* fen : starts) {
+        SCOPED_TRACE(fen);
+        for (int walk = 0; walk < 20; ++walk) {
+            prepare_engine();
+            must_load(fen);
+            for (int ply = 0; ply < 60; ++ply) {
+                const int side = side_to_move;
+                if (!in_check(side)) {
+                    uint64_t pinned = pinned_men(side);
+                    for (int sq = 0; sq < 64; ++sq) {
+                        if (board_color[sq] != side || board_piece[sq] == KING) continue;
+                        const int kind  = board_piece[sq];
+                        board_color[sq] = NO_COLOR;
+                        board_piece[sq] = NO_PIECE;
+                        const bool shields = in_check(side) != 0;
+                        board_color[sq]    = side;
+                        board_piece[sq]    = kind;
+                        EXPECT_EQ((pinned >> sq & 1) != 0, shields) << current_fen() << " " << sq;
+                        pins_seen += shields;
+                    }
+                }
+                move_record list[MAX_MOVES];
+                int count = generate_moves(list), made = 0;
+                for (int tries = 0; tries < 4 * count && !made; ++tries)
+                    made = make_move(list[rng() % count]);
+                if (!made) break;
+            }
+        }
+    }
+    EXPECT_GT(pins_seen, 20);
 }
