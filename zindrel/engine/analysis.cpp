@@ -411,13 +411,16 @@ int Analysis::nullwindow_search(int depth, int alpha, int beta) {
     MoveList list(buffer.moves);
     m_generator.serialize_moves(m_position, mt, list);
     if (list.size() == 0 && hash.code() == nullmove) return in_check ? m_ply - mate_score : 0;
-    localsort(list, depth, false, Move());
+    classify(list, depth, false, Move());
     if (list.size() == 0) {
         put_in_tt(upper_bound, depth, alpha, hash, m_date);
         return alpha;
     }
 
+    // The list is sorted as the moves are taken: a cut-off leaves the rest unsorted, unread.
+    ClassSort order(list);
     for (int i = 0; i < list.size(); ++i) {
+        order.place(i);
         Move mv = list[i];
         if (mv == hash) continue;
         if (pruned(mv, i, depth, m_ply, in_check, e, alpha)) continue;
@@ -530,6 +533,13 @@ int Analysis::mate_attack_class(Move const& m, int depth) {
 
 // Gives every move its ordering class and sorts the list by class (stable by exchange).
 void Analysis::localsort(MoveList& list, int depth, bool pv, Move hash) {
+    if (list.size() < 2) return;
+    classify(list, depth, pv, hash);
+    exchange_sort(list);
+}
+
+// The ordering classes of localsort; lists of fewer than 2 moves are left alone.
+void Analysis::classify(MoveList& list, int depth, bool pv, Move hash) {
     int n = list.size();
     if (n < 2) return;
     Move p1          = previous_move(0);
@@ -625,25 +635,26 @@ void Analysis::localsort(MoveList& list, int depth, bool pv, Move hash) {
         if ((pv || m_ply < 3) && depth > 4 && cls != hashtable_move)
             m.xcode(static_cast<xmove_t>(mate_attack_class(m, depth)));
     }
-
-    exchange_sort(list);
 }
 
-// For each position i, every later move of a smaller class is exchanged with the move at i. The
-// moves at i and after hold a known count of each class (0 to no_xmove_t, as localsort gives
-// them), so the scan of i stops once the move at i has the smallest class among them: no later
-// exchange can happen. The exchanges made are those of the full scans.
+// For each position i, every later move of a smaller class is exchanged with the move at i.
 void Analysis::exchange_sort(MoveList& list) {
-    int const n               = list.size();
-    int count[no_xmove_t + 1] = {};
-    for (int i = 0; i < n; ++i) ++count[list[i].xcode()];
-    unsigned smallest = 0;
-    for (int i = 0; i < n; ++i) {
-        while (count[smallest] == 0) ++smallest;
-        for (int j = i + 1; j < n && list[i].xcode() > smallest; ++j)
-            if (list[j].xcode() < list[i].xcode()) std::swap(list[i], list[j]);
-        --count[list[i].xcode()];
-    }
+    ClassSort sort(list);
+    for (int i = 0; i < list.size(); ++i) sort.place(i);
+}
+
+ClassSort::ClassSort(MoveList& list) : m_list(list), m_count{}, m_smallest(0) {
+    for (int i = 0; i < list.size(); ++i) ++m_count[list[i].xcode()];
+}
+
+// The moves at i and after hold a known count of each class, so the scan of i stops once the
+// move at i has the smallest class among them: no later exchange can happen.
+void ClassSort::place(int i) {
+    int const n = m_list.size();
+    while (m_count[m_smallest] == 0) ++m_smallest;
+    for (int j = i + 1; j < n && m_list[i].xcode() > m_smallest; ++j)
+        if (m_list[j].xcode() < m_list[i].xcode()) std::swap(m_list[i], m_list[j]);
+    --m_count[m_list[i].xcode()];
 }
 
 // After the first move failed low: the first later move that beats alpha at a reduced depth

@@ -15,6 +15,20 @@
 #include "tables.h"
 #include "time_manager.h"
 
+// The exchange sort by class (0 to no_xmove_t) one position at a time: place(i) puts at i the
+// move that the full exchange scans put there, once the places before i are done. The moves of a
+// list keep their classes while it is in use.
+class ClassSort {
+  public:
+    explicit ClassSort(MoveList& list);
+    void place(int i);
+
+  private:
+    MoveList& m_list;
+    int m_count[no_xmove_t + 1];
+    unsigned m_smallest;
+};
+
 // Requests to the search thread.
 enum action_t : int { no_action = 0, start_search = 1, stop_search = 2 };
 
@@ -114,6 +128,8 @@ class Analysis {
     int static_eval() { return m_evaluation.static_eval(); }
 
   private:
+    // The classes of localsort without the sort.
+    void classify(MoveList& list, int depth, bool pv, Move hash);
     bool mate_distance_bounds(int& alpha, int& beta, int& result) const;
     int horizon(int alpha, int beta);
     // Bucket record of the current key, or nullptr.
