@@ -13,7 +13,7 @@
 
 namespace {
 
-// Squares of a set; the count of an empty set is skipped.
+// Squares of a set; the count of an empty set, common with few pieces, is skipped.
 int count(BitBoard const& b) {
     return b ? b.popcount() : 0;
 }
@@ -276,12 +276,12 @@ void Evaluation::compute_pawn_eval() {
     }
 
     BitBoard const& occupied    = p.pieces();
-    m_features[f_blocked_pawns] = static_cast<float>((p.black_pawn() & (occupied << 8)).popcount() -
-                                                     (p.white_pawn() & (occupied >> 8)).popcount());
+    m_features[f_blocked_pawns] = static_cast<float>(count(p.black_pawn() & (occupied << 8)) -
+                                                     count(p.white_pawn() & (occupied >> 8)));
 
     // Own pawns on the squares of the colour of a single bishop.
     auto bad = [](BitBoard const& bishops, BitBoard const& pawns) {
-        if (bishops.popcount() != 1) return 0;
+        if (count(bishops) != 1) return 0;
         return (pawns & ((bishops & white_squares) ? white_squares : black_squares)).popcount();
     };
     m_features[f_bad_bishop] = static_cast<float>(bad(p.black_bishop(), p.black_pawn()) -
@@ -308,10 +308,10 @@ int Evaluation::passed_pawn_value(int colour) const {
     BitBoard const enemy       = white ? p.black_pieces() : p.white_pieces();
     BitBoard const enemy_rooks = white ? p.black_rook() : p.white_rook();
     BitBoard const own_rooks   = white ? p.white_rook() : p.black_rook();
-    v -= 50 * (stop & enemy & ~enemy_rooks).popcount();
+    v -= 50 * count(stop & enemy & ~enemy_rooks);
     BitBoard const& own_attacks   = white ? m_mobility.white_attacks() : m_mobility.black_attacks();
     BitBoard const& enemy_attacks = white ? m_mobility.black_attacks() : m_mobility.white_attacks();
-    v -= 50 * (stop & enemy_attacks & ~own_attacks).popcount();
+    v -= 50 * count(stop & enemy_attacks & ~own_attacks);
 
     BitBoard const enemy_pieces =
         white ? p.black_knight() | p.black_bishop() | p.black_rook() | p.black_queen()
@@ -338,10 +338,10 @@ int Evaluation::passed_pawn_value(int colour) const {
 void Evaluation::compute_development() {
     ChessPosition const& p = m_position;
     BitBoard const& occ    = p.pieces();
-    int dev                = -20 * ((p.white_knight() | p.white_bishop()) & rank1).popcount() +
-              20 * ((p.black_knight() | p.black_bishop()) & rank8).popcount();
-    dev += 20 * (p.white_rook() & m_pawn->open[0]).popcount() -
-           20 * (p.black_rook() & m_pawn->open[1]).popcount();
+    int dev                = -20 * count((p.white_knight() | p.white_bishop()) & rank1) +
+              20 * count((p.black_knight() | p.black_bishop()) & rank8);
+    dev += 20 * count(p.white_rook() & m_pawn->open[0]) -
+           20 * count(p.black_rook() & m_pawn->open[1]);
     BitBoard const& wp = p.white_pawn();
     BitBoard const& bp = p.black_pawn();
     if (has(wp, c2) && has(occ, c3)) dev -= 10;
@@ -416,8 +416,8 @@ void Evaluation::compute_king_activity() {
 void Evaluation::compute_pinned_pieces() {
     ChessPosition const& p      = m_position;
     BitBoard const& pinned      = p.pinned_pieces();
-    m_features[f_pinned_pieces] = static_cast<float>((pinned & p.black_pieces()).popcount() -
-                                                     (pinned & p.white_pieces()).popcount());
+    m_features[f_pinned_pieces] = static_cast<float>(count(pinned & p.black_pieces()) -
+                                                     count(pinned & p.white_pieces()));
 }
 
 // One bishop each, on squares of different colours; the rest of the material does not matter.
@@ -425,7 +425,7 @@ void Evaluation::compute_opposite_colored_bishops() {
     ChessPosition const& p = m_position;
     BitBoard const bishops = p.white_bishop() | p.black_bishop();
     m_features[f_opposite_colored_bishops] =
-        flag(bishops.popcount() == 2 && p.white_bishop().popcount() == 1 &&
+        flag(count(bishops) == 2 && p.white_bishop().popcount() == 1 &&
              (bishops & white_squares) != bishops && (bishops & black_squares) != bishops);
 }
 

@@ -47,7 +47,6 @@ int Mobility::king_pressure(int attacker, BitBoard const& box) const {
                       static_cast<bool>(r) + static_cast<bool>(q);
     int const weight = m_king_attack_weight[kinds];
     if (weight == 0) return 0;
-    auto count = [](BitBoard const& s) { return s ? s.popcount() : 0; };
     return weight * (20 * count(n) + 10 * count(p) + 20 * count(b) + 40 * count(r) + 80 * count(q));
 }
 
@@ -70,5 +69,5 @@ int Mobility::hanging(BitBoard const& own, BitBoard const& minors, BitBoard cons
     h |= minors & e.pawn;
     h |= rooks & enemy_minor;
     h |= queens & (enemy_minor | e.rook);
-    return h.popcount();
+    return count(h);
 }

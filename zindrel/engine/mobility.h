@@ -138,7 +138,7 @@ class Mobility {
     int attackweight_black_king() const { return attackweight(0, m_box[1]); }
     int king_safety() const { return king_pressure(0, m_box[1]) - king_pressure(1, m_box[0]); }
     int safe_queen_checks() const {
-        return m_side[0].safe_checks.popcount() - m_side[1].safe_checks.popcount();
+        return count(m_side[0].safe_checks) - count(m_side[1].safe_checks);
     }
 
     // Pieces (pawns and kings included) not attacked by their own side: Black minus White.
@@ -155,6 +155,8 @@ class Mobility {
     }
 
   private:
+    // Squares of a set; the count of an empty set, common with few pieces, is skipped.
+    static int count(BitBoard const& b) { return b ? b.popcount() : 0; }
     enum kind_t : int { knight_kind = 0, bishop_kind = 1, rook_kind = 2, queen_kind = 3 };
 
     // The attack sets of one colour.
@@ -223,7 +225,7 @@ class Mobility {
         m_safe += sum;
         BitBoard const battlefield = BitBoard(attacked) & m_battlefield[colour ^ 1];
         m_battlefield_attack[slot] = battlefield;
-        m_battlefield_count[slot]  = battlefield ? battlefield.popcount() : 0;
+        m_battlefield_count[slot]  = count(battlefield);
     }
     // The attack set of a kind in a colour's sets.
     template <int kind> static BitBoard& kind_set(Side& side) {
