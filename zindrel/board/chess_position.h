@@ -82,6 +82,10 @@ class ChessPosition {
     Square black_kingsfield() const { return m_history.back().black_king; }
     uint64_t get_make_move_counter() const { return m_make_move_counter; }
     uint64_t get_hash() const { return m_hasher.hash(); }
+    // The same key as the last move, null move or set-up stored it in the key history, read
+    // without working it out again (a board changed around the moves, as by force_move, is not
+    // in it).
+    uint64_t current_key() const { return m_key_history.back(); }
     uint64_t get_pawnhash() const { return m_hasher.pawn_key(); }
     MaterialIndex const& materialindex() const { return m_material; }
     std::vector<history_t> const& history() const { return m_history; }

@@ -193,7 +193,7 @@ bool Analysis::is_legal(TTmove const& m) const {
 
 // The usable bucket's record with the current key, slots 0 to 3 in order.
 TTrecord const* Analysis::probe() const {
-    uint64_t key = m_position.get_hash();
+    uint64_t key = m_position.current_key();
     if (!m_tt.usable(key)) return nullptr;
     Bucket const& b = m_tt.bucket(m_tt.bucket_index(key));
     for (int i = 0; i < 4; ++i)
@@ -203,7 +203,7 @@ TTrecord const* Analysis::probe() const {
 
 // Stores a result of the current node; mate scores are made relative to this ply.
 void Analysis::put_in_tt(bound_t bound, int depth, int score, Move move, unsigned char date) {
-    uint64_t key = m_position.get_hash();
+    uint64_t key = m_position.current_key();
     TTrecord r;
     r.set_key(key);
     r.set_draft(static_cast<unsigned char>(depth & 0xFF));
@@ -261,7 +261,7 @@ int Analysis::pv_search(int const& depth, int alpha, int beta, PrincipalVariatio
     pv.clear();
     int bounded;
     if (mate_distance_bounds(alpha, beta, bounded)) return bounded;
-    if (depth >= 1) __builtin_prefetch(bucket_address(m_tt, m_position.get_hash()));
+    if (depth >= 1) __builtin_prefetch(bucket_address(m_tt, m_position.current_key()));
     bool in_check = m_position.check();
     if (m_ply > 0) {
         if (m_position.draw_by_threefold_repetition()) return 0;
@@ -360,7 +360,7 @@ int Analysis::nullwindow_search(int depth, int alpha, int beta) {
     if (m_position.draw_by_threefold_repetition()) return 0;
     Move hash;
     if (depth < 1 || m_ply > max_ply) return horizon(alpha, beta);
-    __builtin_prefetch(bucket_address(m_tt, m_position.get_hash()));
+    __builtin_prefetch(bucket_address(m_tt, m_position.current_key()));
 
     bool in_check = m_position.check();
     int e         = -infinity;

@@ -121,7 +121,7 @@ int Evaluation::search_eval() {
 
 // A position and the same one after a null move share their key here, and so their slot.
 uint64_t Evaluation::result_key() const {
-    uint64_t key = m_position.get_hash();
+    uint64_t key = m_position.current_key();
     if (m_position.stm() == 1) key ^= m_position.tables().side_key;
     return key;
 }
