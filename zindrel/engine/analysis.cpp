@@ -605,6 +605,7 @@ void Analysis::classify(MoveList& list, int depth, bool pv, Move hash) {
     Move killer_b = m_tables.killer.get_killerB(m_ply);
     // A candidate not found stays the null move, which no listed move equals (every one has a
     // moving piece), so the candidates are compared as they are.
+    bool const probe_mates = (pv || m_ply < 3) && depth > 4;
 
     for (Move& m : list) {
         xmove_t cls = xnormal_move;
@@ -623,7 +624,7 @@ void Analysis::classify(MoveList& list, int depth, bool pv, Move hash) {
                 cls = historical_move2;
             else if (m == h3)
                 cls = historical_move3;
-            else if (m.piece().abs_value() > 100 && bool(pawn_attacks & m.to().bitboard()))
+            else if (bool(pawn_attacks & m.to().bitboard()) && m.piece().abs_value() > 100)
                 cls = bad_move;
         } else {
             if (m.piece().abs_value() > m.capture().abs_value())
@@ -632,7 +633,7 @@ void Analysis::classify(MoveList& list, int depth, bool pv, Move hash) {
                 cls = good_capture;
         }
         m.xcode(cls);
-        if ((pv || m_ply < 3) && depth > 4 && cls != hashtable_move)
+        if (probe_mates && cls != hashtable_move)
             m.xcode(static_cast<xmove_t>(mate_attack_class(m, depth)));
     }
 }
