@@ -37,8 +37,7 @@ void BoardPosition::make_move(Move const& m) {
     switch (m.code()) {
     case normal_move:
         if (m.capture_id()) take(to, m.capture_id());
-        take(from, piece);
-        put(to, piece);
+        shift(from, to, piece);
         break;
     case promo_queen:
     case promo_rook:
@@ -61,8 +60,7 @@ void BoardPosition::make_move(Move const& m) {
     }
     case en_passant:
         take(m_stm == 1 ? to - 8 : to + 8, m.capture_id());
-        take(from, piece);
-        put(to, piece);
+        shift(from, to, piece);
         break;
     case nullmove:
         break;
@@ -76,8 +74,7 @@ void BoardPosition::unmake_move(Move const& m) {
     int piece = m.piece_id();
     switch (m.code()) {
     case normal_move:
-        take(to, piece);
-        put(from, piece);
+        shift(to, from, piece);
         if (m.capture_id()) put(to, m.capture_id());
         break;
     case promo_queen:
@@ -100,8 +97,7 @@ void BoardPosition::unmake_move(Move const& m) {
         break;
     }
     case en_passant:
-        take(to, piece);
-        put(from, piece);
+        shift(to, from, piece);
         put(m_stm == 1 ? to - 8 : to + 8, m.capture_id());
         break;
     case nullmove:

@@ -91,6 +91,15 @@ class BoardPosition {
         m_all |= b;
         m_board[s.id()] = code;
     }
+    // take(from, code) then put(to, code), for a man of that code on from and an empty to.
+    void shift(Square from, Square to, int code) {
+        uint64_t const b = (1ULL << from.id()) | (1ULL << to.id());
+        m_piece[code] ^= b;
+        (code & 8 ? m_black : m_white) ^= b;
+        m_all ^= b;
+        m_board[from.id()] = 0;
+        m_board[to.id()]   = code;
+    }
 
     BitBoard m_white;
     BitBoard m_black;
