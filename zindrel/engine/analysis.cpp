@@ -603,26 +603,34 @@ void Analysis::classify(MoveList& list, int depth, bool pv, Move hash) {
     }
     Move killer_a = m_tables.killer.get_killerA(m_ply);
     Move killer_b = m_tables.killer.get_killerB(m_ply);
-    // A candidate not found stays the null move, which no listed move equals (every one has a
-    // moving piece), so the candidates are compared as they are.
+    // Moves are compared by their bits 0-23, as Move equality does; those of the candidates are
+    // taken once. A candidate not found stays the null move (0), which no listed move equals
+    // (every one has a moving piece), so the candidates are compared as they are; a null hash
+    // move takes a value that no move has.
+    auto id = [](Move const& m) { return m.word() & 0xFFFFFFu; };
+    uint32_t const hash_id = hash.code() != nullmove ? id(hash) : ~0u;
+    uint32_t const ka = id(killer_a), kb = id(killer_b);
+    uint32_t const c1 = id(cm1), c2 = id(cm2), f1 = id(fu1), f2 = id(fu2);
+    uint32_t const i1 = id(h1), i2 = id(h2), i3 = id(h3);
     bool const probe_mates = (pv || m_ply < 3) && depth > 4;
 
     for (Move& m : list) {
-        xmove_t cls = xnormal_move;
-        if (m == hash && hash.code() != nullmove) {
+        uint32_t const mid = id(m);
+        xmove_t cls        = xnormal_move;
+        if (mid == hash_id) {
             cls = hashtable_move;
         } else if (m.capture_id() == 0) {
             if (m.code() == promo_queen && see(m) >= 0)
                 cls = promotion;
-            else if (m == killer_a || m == killer_b)
+            else if (mid == ka || mid == kb)
                 cls = killer;
-            else if (m == cm1 || m == cm2 || m == fu1 || m == fu2)
+            else if (mid == c1 || mid == c2 || mid == f1 || mid == f2)
                 cls = counter_move;
-            else if (m == h1)
+            else if (mid == i1)
                 cls = historical_move1;
-            else if (m == h2)
+            else if (mid == i2)
                 cls = historical_move2;
-            else if (m == h3)
+            else if (mid == i3)
                 cls = historical_move3;
             else if (bool(pawn_attacks & m.to().bitboard()) && m.piece().abs_value() > 100)
                 cls = bad_move;
