@@ -32,10 +32,6 @@ void const* bucket_address(TranspositionTable const& tt, uint64_t key) {
     return &tt.bucket(tt.bucket_index(key));
 }
 
-bool quiet_normal(Move const& m) {
-    return m.capture_id() == 0 && m.code() == normal_move && !m.check();
-}
-
 } // namespace
 
 Analysis::Analysis(ChessPosition& position, Tables& tables)
@@ -343,12 +339,16 @@ int Analysis::pv_search(int const& depth, int alpha, int beta, PrincipalVariatio
 }
 
 bool Analysis::pruned(Move const& m, int i, int depth, int ply, bool in_check, int e, int alpha) {
-    if (in_check || !quiet_normal(m)) return false;
-    bool late = ply >= 5 && ((depth <= 2 && i >= 7) || ((depth == 3 || depth == 4) && i >= 11));
-    if (late) return true;
-    return (depth == 1 && e < alpha - 99) || (depth == 2 && e < alpha - 499) ||
-           (depth == 3 && e < alpha - 899);
+    return Pruning(depth, ply, in_check, e, alpha)(m, i);
 }
+
+// Late moves: from index 7 at depth 2 or less, from 11 at depth 3 and 4, from ply 5 on. Futile
+// moves: the static score below alpha by more than 99, 499, 899 at depth 1, 2, 3.
+Pruning::Pruning(int depth, int ply, bool in_check, int e, int alpha)
+    : m_late_from(ply < 5 ? never : depth <= 2 ? 7 : depth <= 4 ? 11 : never),
+      m_futile((depth == 1 && e < alpha - 99) || (depth == 2 && e < alpha - 499) ||
+               (depth == 3 && e < alpha - 899)),
+      m_active(!in_check && (m_late_from != never || m_futile)) {}
 
 // Null-window node (beta = alpha + 1) with null move, table cut-offs, reductions and pruning.
 int Analysis::nullwindow_search(int depth, int alpha, int beta) {
@@ -419,11 +419,12 @@ int Analysis::nullwindow_search(int depth, int alpha, int beta) {
 
     // The list is sorted as the moves are taken: a cut-off leaves the rest unsorted, unread.
     ClassSort order(list);
+    Pruning const prune(depth, m_ply, in_check, e, alpha);
     for (int i = 0; i < list.size(); ++i) {
         order.place(i);
         Move mv = list[i];
         if (mv == hash) continue;
-        if (pruned(mv, i, depth, m_ply, in_check, e, alpha)) continue;
+        if (prune(mv, i)) continue;
         int ext = extend(list, mv);
         int r   = reduction(mv, i, depth, ext, false);
         make_move(mv);

@@ -29,6 +29,25 @@ class ClassSort {
     unsigned m_smallest;
 };
 
+// Late-move and futility pruning in a null-window node: the tests that depend on the node
+// (depth, ply, check, static score e, alpha) are made once, and only quiet normal moves without
+// check are ever pruned.
+class Pruning {
+  public:
+    Pruning(int depth, int ply, bool in_check, int e, int alpha);
+    // Whether move m at index i of the node's list is pruned.
+    bool operator()(Move const& m, int i) const {
+        return m_active && m.capture_id() == 0 && m.code() == normal_move && !m.check() &&
+               (i >= m_late_from || m_futile);
+    }
+
+  private:
+    static constexpr int never = 1 << 30; // no index is late
+    int m_late_from;
+    bool m_futile;
+    bool m_active;
+};
+
 // Requests to the search thread.
 enum action_t : int { no_action = 0, start_search = 1, stop_search = 2 };
 
