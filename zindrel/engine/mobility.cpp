@@ -12,16 +12,36 @@ Mobility::Mobility(Attacks const& attacks)
       m_safe(0), m_safe_knight(0), m_safe_bishop(0), m_safe_rook(0),
       m_safe_queen(0), m_battlefield_attack{}, m_battlefield_count{}, m_box{},
       m_battlefield{}, m_side{}, m_king_attack_weight{0,   0,   128, 192, 225, 241, 248, 253,
-                                                      256, 256, 256, 256, 256, 256, 256, 256} {}
+                                                      256, 256, 256, 256, 256, 256, 256, 256} {
+    for (int s = 0; s < 64; ++s) {
+        m_box_of[s] = box_of(Square(s).bitboard());
+        for (int colour = 0; colour < 2; ++colour)
+            m_battlefield_of[colour][s] = battlefield_of(m_box_of[s], colour);
+    }
+}
 
-// Box: the king square widened by a rank up and down, then a file left and right. Battlefield:
-// the box plus the box moved two and three ranks towards the enemy. No king gives empty zones.
-void Mobility::king_zone(BitBoard const& king, int colour) {
+// Box: the king square widened by a rank up and down, then a file left and right.
+BitBoard Mobility::box_of(BitBoard const& king) {
     BitBoard box = king | (king << 8) | (king >> 8);
-    box |= ((box << 1) & not_a_file) | ((box >> 1) & not_h_file);
-    m_box[colour] = box;
-    m_battlefield[colour] =
-        colour == 0 ? box | (box << 16) | (box << 24) : box | (box >> 16) | (box >> 24);
+    return box | ((box << 1) & not_a_file) | ((box >> 1) & not_h_file);
+}
+
+// Battlefield: the box plus the box moved two and three ranks towards the enemy.
+BitBoard Mobility::battlefield_of(BitBoard const& box, int colour) {
+    return colour == 0 ? box | (box << 16) | (box << 24) : box | (box >> 16) | (box >> 24);
+}
+
+// A king on one square takes its zones from the tables; no king gives empty zones.
+void Mobility::king_zone(BitBoard const& king, int colour) {
+    uint64_t const k = BitBoard::to_ull(king);
+    if (k && !(k & (k - 1))) {
+        int const s           = king.get_unique_square().id();
+        m_box[colour]         = m_box_of[s];
+        m_battlefield[colour] = m_battlefield_of[colour][s];
+        return;
+    }
+    m_box[colour]         = box_of(king);
+    m_battlefield[colour] = battlefield_of(m_box[colour], colour);
 }
 
 // Safe queen squares of a colour that check the enemy king over all pieces.

@@ -164,6 +164,8 @@ class Mobility {
         BitBoard pawn, knight, bishop, rook, queen, safe_queen, safe_checks, all;
     };
 
+    static BitBoard box_of(BitBoard const& king);
+    static BitBoard battlefield_of(BitBoard const& box, int colour);
     void king_zone(BitBoard const& king, int colour);
     // Attacks, safe mobility and battlefield attacks of every piece of one kind and colour
     // (colour 0 White, 1 Black). A piece's safe squares are its attacks minus the own pawns and
@@ -288,4 +290,7 @@ class Mobility {
     std::array<BitBoard, 2> m_battlefield;        // White, Black
     std::array<Side, 2> m_side;                   // White, Black
     std::array<int, 16> m_king_attack_weight;
+    // The zones of a king on each square: box, and battlefield by colour.
+    std::array<BitBoard, 64> m_box_of;
+    std::array<std::array<BitBoard, 64>, 2> m_battlefield_of;
 };
