@@ -562,12 +562,16 @@ void Analysis::classify(MoveList& list, int depth, bool pv, Move hash) {
         if (m.xcode() != xnormal_move) continue;
         std::size_t const cell = CounterMove::cell(m);
         if (after_p1) {
+            // Both kept values are of 32 bits here, so the second never exceeds the first and a
+            // value not above the second changes nothing.
             int32_t c = static_cast<int32_t>(static_cast<uint32_t>(after_p1[cell]));
-            if (c > cm_best1) {
-                cm_best2 = cm_best1, cm2 = cm1;
-                cm_best1 = c, cm1 = m;
-            } else if (c > cm_best2) {
-                cm_best2 = c, cm2 = m;
+            if (c > cm_best2) {
+                if (c > cm_best1) {
+                    cm_best2 = cm_best1, cm2 = cm1;
+                    cm_best1 = c, cm1 = m;
+                } else {
+                    cm_best2 = c, cm2 = m;
+                }
             }
         }
         if (after_p2) {
