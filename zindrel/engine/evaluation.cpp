@@ -297,7 +297,7 @@ int Evaluation::passed_pawn_value(int colour) const {
     if (v == 0) return 0;
     ChessPosition const& p  = m_position;
     bool const white        = colour == 0;
-    Square const enemy_king = (white ? p.black_king() : p.white_king()).get_first_square();
+    Square const enemy_king = white ? p.black_kingsfield() : p.white_kingsfield();
     BitBoard const& passed  = m_pawn->passed[colour];
     BitBoard const& stop    = m_pawn->stop[colour];
 
@@ -365,8 +365,8 @@ void Evaluation::compute_king_safety() {
     BitBoard const& wp     = p.white_pawn();
     BitBoard const& bp     = p.black_pawn();
 
-    int const wfile = p.white_king().get_first_square().file_number();
-    int const bfile = p.black_king().get_first_square().file_number();
+    int const wfile = p.white_kingsfield().file_number();
+    int const bfile = p.black_kingsfield().file_number();
     m_shield[0]     = (wp & (a_file << wfile)) ? (wp & (wbox | (wbox << 8))).popcount() : 0;
     m_shield[1]     = (bp & (a_file << bfile)) ? (bp & (bbox | (bbox >> 8))).popcount() : 0;
     m_features[f_pawn_shield] = static_cast<float>(10 * (m_shield[0] - m_shield[1]));
@@ -396,8 +396,8 @@ void Evaluation::compute_king_safety() {
 // the centre and away from the edge. Counts only in the endgame fraction.
 void Evaluation::compute_king_activity() {
     ChessPosition const& p = m_position;
-    Square const wk        = p.white_king().get_first_square();
-    Square const bk        = p.black_king().get_first_square();
+    Square const wk        = p.white_kingsfield();
+    Square const bk        = p.black_kingsfield();
     int aw, ab;
     if (p.white_pawn() | p.black_pawn()) {
         aw = -2 * m_distance(wk, m_pawn->weak[1]) - 3 * m_distance(wk, m_pawn->front[0]);
