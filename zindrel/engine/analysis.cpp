@@ -661,15 +661,6 @@ ClassSort::ClassSort(MoveList& list) : m_list(list), m_count{}, m_smallest(0) {
     for (int i = 0; i < list.size(); ++i) ++m_count[list[i].xcode()];
 }
 
-// The moves at i and after hold a known count of each class, so the scan of i stops once the
-// move at i has the smallest class among them: no later exchange can happen.
-void ClassSort::place(int i) {
-    int const n = m_list.size();
-    while (m_count[m_smallest] == 0) ++m_smallest;
-    for (int j = i + 1; j < n && m_list[i].xcode() > m_smallest; ++j)
-        if (m_list[j].xcode() < m_list[i].xcode()) std::swap(m_list[i], m_list[j]);
-    --m_count[m_list[i].xcode()];
-}
 
 // After the first move failed low: the first later move that beats alpha at a reduced depth
 // moves to position 1.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "chess_position.h"
@@ -21,7 +22,15 @@
 class ClassSort {
   public:
     explicit ClassSort(MoveList& list);
-    void place(int i);
+    // The moves at i and after hold a known count of each class, so the scan of i stops once
+    // the move at i has the smallest class among them: no later exchange can happen.
+    void place(int i) {
+        int const n = m_list.size();
+        while (m_count[m_smallest] == 0) ++m_smallest;
+        for (int j = i + 1; j < n && m_list[i].xcode() > m_smallest; ++j)
+            if (m_list[j].xcode() < m_list[i].xcode()) std::swap(m_list[i], m_list[j]);
+        --m_count[m_list[i].xcode()];
+    }
 
   private:
     MoveList& m_list;
