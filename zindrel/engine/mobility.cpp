@@ -31,43 +31,12 @@ BitBoard Mobility::battlefield_of(BitBoard const& box, int colour) {
     return colour == 0 ? box | (box << 16) | (box << 24) : box | (box >> 16) | (box >> 24);
 }
 
-// A king on one square takes its zones from the tables; no king gives empty zones.
-void Mobility::king_zone(BitBoard const& king, int colour) {
-    uint64_t const k = BitBoard::to_ull(king);
-    if (k && !(k & (k - 1))) {
-        int const s           = king.get_unique_square().id();
-        m_box[colour]         = m_box_of[s];
-        m_battlefield[colour] = m_battlefield_of[colour][s];
-        return;
-    }
-    m_box[colour]         = box_of(king);
-    m_battlefield[colour] = battlefield_of(m_box[colour], colour);
-}
-
-// Safe queen squares of a colour that check the enemy king over all pieces.
-void Mobility::safe_checks(BitBoard const& enemy_king, BitBoard const& pieces, int colour) {
-    BitBoard const& safe = m_side[colour].safe_queen;
-    m_side[colour].safe_checks =
-        enemy_king && safe ? safe & m_attacks.queen(enemy_king, pieces) : BitBoard();
-}
-
 // Weighted count of the attacker colour's attacks on a king box.
 int Mobility::attacks_on_king(int attacker, BitBoard const& box) const {
     Side const& a = m_side[attacker];
     return 20 * (a.knight & box).popcount() + 10 * (a.pawn & box).popcount() +
            20 * (a.bishop & box).popcount() + 40 * (a.rook & box).popcount() +
            80 * (a.queen & box).popcount();
-}
-
-int Mobility::king_pressure(int attacker, BitBoard const& box) const {
-    Side const& a    = m_side[attacker];
-    BitBoard const p = a.pawn & box, n = a.knight & box, b = a.bishop & box, r = a.rook & box,
-                   q = a.queen & box;
-    int const kinds  = static_cast<bool>(p) + static_cast<bool>(n) + static_cast<bool>(b) +
-                      static_cast<bool>(r) + static_cast<bool>(q);
-    int const weight = m_king_attack_weight[kinds];
-    if (weight == 0) return 0;
-    return weight * (20 * count(n) + 10 * count(p) + 20 * count(b) + 40 * count(r) + 80 * count(q));
 }
 
 // Weight by the number of the attacker's kinds (pawn .. queen) that reach the king box.
@@ -77,17 +46,4 @@ int Mobility::attackweight(int attacker, BitBoard const& box) const {
                 static_cast<bool>(a.bishop & box) + static_cast<bool>(a.rook & box) +
                 static_cast<bool>(a.queen & box);
     return m_king_attack_weight[kinds];
-}
-
-// Hanging pieces of one colour: attacked and not defended, or minors attacked by pawns, rooks by
-// pawns or minors, queens by pawns, minors or rooks.
-int Mobility::hanging(BitBoard const& own, BitBoard const& minors, BitBoard const& rooks,
-                      BitBoard const& queens, int colour) const {
-    Side const& e              = m_side[colour ^ 1];
-    BitBoard const enemy_minor = e.pawn | e.knight | e.bishop;
-    BitBoard h                 = own & e.all & ~m_side[colour].all;
-    h |= minors & e.pawn;
-    h |= rooks & enemy_minor;
-    h |= queens & (enemy_minor | e.rook);
-    return count(h);
 }
