@@ -188,3 +188,21 @@ class ChessPosition {
 
     static std::atomic<int> cp_id;
 };
+
+// The full key reads the state record of the bound position; defined here, after ChessPosition,
+// so that its callers carry no call for it.
+inline uint64_t Hasher<1>::hash() const {
+    uint64_t k         = m_keys.back();
+    history_t const& h = m_position->state();
+    unsigned r         = h.castlingrights;
+    if (r) {
+        if (r & 0x0080) k ^= m_tables.castle_keys[0];
+        if (r & 0x0001) k ^= m_tables.castle_keys[1];
+        if (r & 0x8000) k ^= m_tables.castle_keys[2];
+        if (r & 0x0100) k ^= m_tables.castle_keys[3];
+        if (r & 0x7E7E) k ^= r;
+    }
+    if (h.ep.on_board()) k ^= m_tables.ep_keys[h.ep.file_number()];
+    if (m_position->stm() == 1) k ^= m_tables.side_key;
+    return k;
+}
