@@ -77,6 +77,7 @@ class BoardPosition {
     // Moves on the board squares only: the piece's set, the board array and the union sets of
     // its colour and of all pieces change together, so compute_pieces() would find them as they
     // are.
+    static void castled_squares(Move const& m, bool white, Square& king, Square& rook);
     void take(Square s, int code) {
         uint64_t const b = 1ULL << s.id();
         m_piece[code] &= ~b;
@@ -91,6 +92,15 @@ class BoardPosition {
         m_all |= b;
         m_board[s.id()] = code;
     }
+    // take(from, code) then put(to, code), for a man of that code on from and an empty to.
+    void shift(Square from, Square to, int code) {
+        uint64_t const b = (1ULL << from.id()) | (1ULL << to.id());
+        m_piece[code] ^= b;
+        (code & 8 ? m_black : m_white) ^= b;
+        m_all ^= b;
+        m_board[from.id()] = 0;
+        m_board[to.id()]   = code;
+    }
 
     BitBoard m_white;
     BitBoard m_black;
@@ -104,3 +114,88 @@ class BoardPosition {
 // move number (missing words empty; the numbers default to "0" and "1", and a word that is not a
 // number becomes the default).
 std::vector<std::string> split_fen(std::string const& text);
+
+// The moves of the search and of the exchange evaluation, defined here so that their callers
+// carry no call for them.
+
+// King and rook destinations of a castling stored as king (from) onto rook (to).
+inline void BoardPosition::castled_squares(Move const& m, bool white, Square& king, Square& rook) {
+    bool a_side = m.to().file_number() < m.from().file_number();
+    int base    = white ? 0 : 56;
+    king        = Square(base + (a_side ? 2 : 6));
+    rook        = Square(base + (a_side ? 3 : 5));
+}
+
+inline void BoardPosition::make_move(Move const& m) {
+    Square from = m.from(), to = m.to();
+    int piece = m.piece_id();
+    switch (m.code()) {
+    case normal_move:
+        if (m.capture_id()) take(to, m.capture_id());
+        shift(from, to, piece);
+        break;
+    case promo_queen:
+    case promo_rook:
+    case promo_bishop:
+    case promo_knight:
+        if (m.capture_id()) take(to, m.capture_id());
+        take(from, piece);
+        put(to, piece + 6 - static_cast<int>(m.code()));
+        break;
+    case castling: {
+        bool white = piece == 6;
+        int king = white ? 6 : 14, rook = white ? 4 : 12;
+        Square kd, rd;
+        castled_squares(m, white, kd, rd);
+        take(from, king);
+        take(to, rook);
+        put(kd, king);
+        put(rd, rook);
+        break;
+    }
+    case en_passant:
+        take(m_stm == 1 ? to - 8 : to + 8, m.capture_id());
+        shift(from, to, piece);
+        break;
+    case nullmove:
+        break;
+    }
+    switch_color_to_move();
+}
+
+inline void BoardPosition::unmake_move(Move const& m) {
+    switch_color_to_move();
+    Square from = m.from(), to = m.to();
+    int piece = m.piece_id();
+    switch (m.code()) {
+    case normal_move:
+        shift(to, from, piece);
+        if (m.capture_id()) put(to, m.capture_id());
+        break;
+    case promo_queen:
+    case promo_rook:
+    case promo_bishop:
+    case promo_knight:
+        take(to, piece + 6 - static_cast<int>(m.code()));
+        put(from, piece);
+        if (m.capture_id()) put(to, m.capture_id());
+        break;
+    case castling: {
+        bool white = piece == 6;
+        int king = white ? 6 : 14, rook = white ? 4 : 12;
+        Square kd, rd;
+        castled_squares(m, white, kd, rd);
+        take(kd, king);
+        take(rd, rook);
+        put(from, king);
+        put(to, rook);
+        break;
+    }
+    case en_passant:
+        shift(to, from, piece);
+        put(m_stm == 1 ? to - 8 : to + 8, m.capture_id());
+        break;
+    case nullmove:
+        break;
+    }
+}

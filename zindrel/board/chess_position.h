@@ -82,6 +82,10 @@ class ChessPosition {
     Square black_kingsfield() const { return m_history.back().black_king; }
     uint64_t get_make_move_counter() const { return m_make_move_counter; }
     uint64_t get_hash() const { return m_hasher.hash(); }
+    // The same key as the last move, null move or set-up stored it in the key history, read
+    // without working it out again (a board changed around the moves, as by force_move, is not
+    // in it).
+    uint64_t current_key() const { return m_key_history.back(); }
     uint64_t get_pawnhash() const { return m_hasher.pawn_key(); }
     MaterialIndex const& materialindex() const { return m_material; }
     std::vector<history_t> const& history() const { return m_history; }
@@ -184,3 +188,21 @@ class ChessPosition {
 
     static std::atomic<int> cp_id;
 };
+
+// The full key reads the state record of the bound position; defined here, after ChessPosition,
+// so that its callers carry no call for it.
+inline uint64_t Hasher<1>::hash() const {
+    uint64_t k         = m_keys.back();
+    history_t const& h = m_position->state();
+    unsigned r         = h.castlingrights;
+    if (r) {
+        if (r & 0x0080) k ^= m_tables.castle_keys[0];
+        if (r & 0x0001) k ^= m_tables.castle_keys[1];
+        if (r & 0x8000) k ^= m_tables.castle_keys[2];
+        if (r & 0x0100) k ^= m_tables.castle_keys[3];
+        if (r & 0x7E7E) k ^= r;
+    }
+    if (h.ep.on_board()) k ^= m_tables.ep_keys[h.ep.file_number()];
+    if (m_position->stm() == 1) k ^= m_tables.side_key;
+    return k;
+}

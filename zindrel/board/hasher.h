@@ -26,7 +26,8 @@ template <> class Hasher<1> {
 
     // Binds the position and recomputes both keys from its board.
     void init(ChessPosition const* position);
-    // Full key of the bound position's current state.
+    // Full key of the bound position's current state (defined in chess_position.h, after the
+    // position whose record it reads).
     uint64_t hash() const;
     // Pushes the keys after a move (the placement has already changed).
     void make_move(Move const& m);
@@ -48,3 +49,51 @@ template <> class Hasher<1> {
     std::vector<uint64_t> m_keys;
     std::vector<uint64_t> m_pawn_keys;
 };
+
+// Defined here so that every move made carries no call for it.
+inline void Hasher<1>::make_move(Move const& m) {
+    m_keys.push_back(m_keys.back());
+    m_pawn_keys.push_back(m_pawn_keys.back());
+    uint64_t& key  = m_keys.back();
+    uint64_t& pkey = m_pawn_keys.back();
+    auto const& P  = m_tables.piece_keys;
+    auto const& Q  = m_tables.pawn_keys;
+    int c = m.piece_id(), x = m.capture_id();
+    int from = (m.word() >> 6) & 63, to = m.word() & 63;
+    switch (m.code()) {
+    case nullmove:
+        break;
+    case normal_move:
+        key ^= P[c][from] ^ P[c][to] ^ P[x][to];
+        pkey ^= Q[c][from] ^ Q[c][to] ^ Q[x][to];
+        break;
+    case promo_queen:
+    case promo_rook:
+    case promo_bishop:
+    case promo_knight: {
+        int w = to > from ? 1 : 9;
+        int n = w + 6 - static_cast<int>(m.code());
+        key ^= P[w][from] ^ P[n][to] ^ P[x][to];
+        pkey ^= P[w][from] ^ Q[x][to];
+        break;
+    }
+    case castling: {
+        bool white = c == 6;
+        int king = white ? 6 : 14, rook = white ? 4 : 12, base = white ? 0 : 56;
+        key ^= P[king][from] ^ P[rook][to];
+        if (from < to)
+            key ^= P[king][base + 6] ^ P[rook][base + 5];
+        else
+            key ^= P[king][base + 2] ^ P[rook][base + 3];
+        break;
+    }
+    case en_passant: {
+        key ^= P[c][from] ^ P[c][to];
+        pkey ^= Q[c][from] ^ Q[c][to];
+        int victim = from < to ? to - 8 : to + 8, vc = from < to ? 9 : 1;
+        key ^= P[vc][victim];
+        pkey ^= Q[vc][victim];
+        break;
+    }
+    }
+}

@@ -32,10 +32,6 @@ void const* bucket_address(TranspositionTable const& tt, uint64_t key) {
     return &tt.bucket(tt.bucket_index(key));
 }
 
-bool quiet_normal(Move const& m) {
-    return m.capture_id() == 0 && m.code() == normal_move && !m.check();
-}
-
 } // namespace
 
 Analysis::Analysis(ChessPosition& position, Tables& tables)
@@ -193,7 +189,7 @@ bool Analysis::is_legal(TTmove const& m) const {
 
 // The usable bucket's record with the current key, slots 0 to 3 in order.
 TTrecord const* Analysis::probe() const {
-    uint64_t key = m_position.get_hash();
+    uint64_t key = m_position.current_key();
     if (!m_tt.usable(key)) return nullptr;
     Bucket const& b = m_tt.bucket(m_tt.bucket_index(key));
     for (int i = 0; i < 4; ++i)
@@ -203,7 +199,7 @@ TTrecord const* Analysis::probe() const {
 
 // Stores a result of the current node; mate scores are made relative to this ply.
 void Analysis::put_in_tt(bound_t bound, int depth, int score, Move move, unsigned char date) {
-    uint64_t key = m_position.get_hash();
+    uint64_t key = m_position.current_key();
     TTrecord r;
     r.set_key(key);
     r.set_draft(static_cast<unsigned char>(depth & 0xFF));
@@ -261,7 +257,7 @@ int Analysis::pv_search(int const& depth, int alpha, int beta, PrincipalVariatio
     pv.clear();
     int bounded;
     if (mate_distance_bounds(alpha, beta, bounded)) return bounded;
-    if (depth >= 1) __builtin_prefetch(bucket_address(m_tt, m_position.get_hash()));
+    if (depth >= 1) __builtin_prefetch(bucket_address(m_tt, m_position.current_key()));
     bool in_check = m_position.check();
     if (m_ply > 0) {
         if (m_position.draw_by_threefold_repetition()) return 0;
@@ -343,12 +339,16 @@ int Analysis::pv_search(int const& depth, int alpha, int beta, PrincipalVariatio
 }
 
 bool Analysis::pruned(Move const& m, int i, int depth, int ply, bool in_check, int e, int alpha) {
-    if (in_check || !quiet_normal(m)) return false;
-    bool late = ply >= 5 && ((depth <= 2 && i >= 7) || ((depth == 3 || depth == 4) && i >= 11));
-    if (late) return true;
-    return (depth == 1 && e < alpha - 99) || (depth == 2 && e < alpha - 499) ||
-           (depth == 3 && e < alpha - 899);
+    return Pruning(depth, ply, in_check, e, alpha)(m, i);
 }
+
+// Late moves: from index 7 at depth 2 or less, from 11 at depth 3 and 4, from ply 5 on. Futile
+// moves: the static score below alpha by more than 99, 499, 899 at depth 1, 2, 3.
+Pruning::Pruning(int depth, int ply, bool in_check, int e, int alpha)
+    : m_late_from(ply < 5 ? never : depth <= 2 ? 7 : depth <= 4 ? 11 : never),
+      m_futile((depth == 1 && e < alpha - 99) || (depth == 2 && e < alpha - 499) ||
+               (depth == 3 && e < alpha - 899)),
+      m_active(!in_check && (m_late_from != never || m_futile)) {}
 
 // Null-window node (beta = alpha + 1) with null move, table cut-offs, reductions and pruning.
 int Analysis::nullwindow_search(int depth, int alpha, int beta) {
@@ -360,7 +360,7 @@ int Analysis::nullwindow_search(int depth, int alpha, int beta) {
     if (m_position.draw_by_threefold_repetition()) return 0;
     Move hash;
     if (depth < 1 || m_ply > max_ply) return horizon(alpha, beta);
-    __builtin_prefetch(bucket_address(m_tt, m_position.get_hash()));
+    __builtin_prefetch(bucket_address(m_tt, m_position.current_key()));
 
     bool in_check = m_position.check();
     int e         = -infinity;
@@ -411,16 +411,20 @@ int Analysis::nullwindow_search(int depth, int alpha, int beta) {
     MoveList list(buffer.moves);
     m_generator.serialize_moves(m_position, mt, list);
     if (list.size() == 0 && hash.code() == nullmove) return in_check ? m_ply - mate_score : 0;
-    localsort(list, depth, false, Move());
+    classify(list, depth, false, Move());
     if (list.size() == 0) {
         put_in_tt(upper_bound, depth, alpha, hash, m_date);
         return alpha;
     }
 
+    // The list is sorted as the moves are taken: a cut-off leaves the rest unsorted, unread.
+    ClassSort order(list);
+    Pruning const prune(depth, m_ply, in_check, e, alpha);
     for (int i = 0; i < list.size(); ++i) {
+        order.place(i);
         Move mv = list[i];
         if (mv == hash) continue;
-        if (pruned(mv, i, depth, m_ply, in_check, e, alpha)) continue;
+        if (prune(mv, i)) continue;
         int ext = extend(list, mv);
         int r   = reduction(mv, i, depth, ext, false);
         make_move(mv);
@@ -530,6 +534,13 @@ int Analysis::mate_attack_class(Move const& m, int depth) {
 
 // Gives every move its ordering class and sorts the list by class (stable by exchange).
 void Analysis::localsort(MoveList& list, int depth, bool pv, Move hash) {
+    if (list.size() < 2) return;
+    classify(list, depth, pv, hash);
+    exchange_sort(list);
+}
+
+// The ordering classes of localsort; lists of fewer than 2 moves are left alone.
+void Analysis::classify(MoveList& list, int depth, bool pv, Move hash) {
     int n = list.size();
     if (n < 2) return;
     Move p1          = previous_move(0);
@@ -551,12 +562,16 @@ void Analysis::localsort(MoveList& list, int depth, bool pv, Move hash) {
         if (m.xcode() != xnormal_move) continue;
         std::size_t const cell = CounterMove::cell(m);
         if (after_p1) {
+            // Both kept values are of 32 bits here, so the second never exceeds the first and a
+            // value not above the second changes nothing.
             int32_t c = static_cast<int32_t>(static_cast<uint32_t>(after_p1[cell]));
-            if (c > cm_best1) {
-                cm_best2 = cm_best1, cm2 = cm1;
-                cm_best1 = c, cm1 = m;
-            } else if (c > cm_best2) {
-                cm_best2 = c, cm2 = m;
+            if (c > cm_best2) {
+                if (c > cm_best1) {
+                    cm_best2 = cm_best1, cm2 = cm1;
+                    cm_best1 = c, cm1 = m;
+                } else {
+                    cm_best2 = c, cm2 = m;
+                }
             }
         }
         if (after_p2) {
@@ -593,27 +608,36 @@ void Analysis::localsort(MoveList& list, int depth, bool pv, Move hash) {
     }
     Move killer_a = m_tables.killer.get_killerA(m_ply);
     Move killer_b = m_tables.killer.get_killerB(m_ply);
-    // A candidate not found stays the null move, which no listed move equals (every one has a
-    // moving piece), so the candidates are compared as they are.
+    // Moves are compared by their bits 0-23, as Move equality does; those of the candidates are
+    // taken once. A candidate not found stays the null move (0), which no listed move equals
+    // (every one has a moving piece), so the candidates are compared as they are; a null hash
+    // move takes a value that no move has.
+    auto id = [](Move const& m) { return m.word() & 0xFFFFFFu; };
+    uint32_t const hash_id = hash.code() != nullmove ? id(hash) : ~0u;
+    uint32_t const ka = id(killer_a), kb = id(killer_b);
+    uint32_t const c1 = id(cm1), c2 = id(cm2), f1 = id(fu1), f2 = id(fu2);
+    uint32_t const i1 = id(h1), i2 = id(h2), i3 = id(h3);
+    bool const probe_mates = (pv || m_ply < 3) && depth > 4;
 
     for (Move& m : list) {
-        xmove_t cls = xnormal_move;
-        if (m == hash && hash.code() != nullmove) {
+        uint32_t const mid = id(m);
+        xmove_t cls        = xnormal_move;
+        if (mid == hash_id) {
             cls = hashtable_move;
         } else if (m.capture_id() == 0) {
             if (m.code() == promo_queen && see(m) >= 0)
                 cls = promotion;
-            else if (m == killer_a || m == killer_b)
+            else if (mid == ka || mid == kb)
                 cls = killer;
-            else if (m == cm1 || m == cm2 || m == fu1 || m == fu2)
+            else if (mid == c1 || mid == c2 || mid == f1 || mid == f2)
                 cls = counter_move;
-            else if (m == h1)
+            else if (mid == i1)
                 cls = historical_move1;
-            else if (m == h2)
+            else if (mid == i2)
                 cls = historical_move2;
-            else if (m == h3)
+            else if (mid == i3)
                 cls = historical_move3;
-            else if (m.piece().abs_value() > 100 && bool(pawn_attacks & m.to().bitboard()))
+            else if (bool(pawn_attacks & m.to().bitboard()) && m.piece().abs_value() > 100)
                 cls = bad_move;
         } else {
             if (m.piece().abs_value() > m.capture().abs_value())
@@ -622,29 +646,21 @@ void Analysis::localsort(MoveList& list, int depth, bool pv, Move hash) {
                 cls = good_capture;
         }
         m.xcode(cls);
-        if ((pv || m_ply < 3) && depth > 4 && cls != hashtable_move)
+        if (probe_mates && cls != hashtable_move)
             m.xcode(static_cast<xmove_t>(mate_attack_class(m, depth)));
     }
-
-    exchange_sort(list);
 }
 
-// For each position i, every later move of a smaller class is exchanged with the move at i. The
-// moves at i and after hold a known count of each class (0 to no_xmove_t, as localsort gives
-// them), so the scan of i stops once the move at i has the smallest class among them: no later
-// exchange can happen. The exchanges made are those of the full scans.
+// For each position i, every later move of a smaller class is exchanged with the move at i.
 void Analysis::exchange_sort(MoveList& list) {
-    int const n               = list.size();
-    int count[no_xmove_t + 1] = {};
-    for (int i = 0; i < n; ++i) ++count[list[i].xcode()];
-    unsigned smallest = 0;
-    for (int i = 0; i < n; ++i) {
-        while (count[smallest] == 0) ++smallest;
-        for (int j = i + 1; j < n && list[i].xcode() > smallest; ++j)
-            if (list[j].xcode() < list[i].xcode()) std::swap(list[i], list[j]);
-        --count[list[i].xcode()];
-    }
+    ClassSort sort(list);
+    for (int i = 0; i < list.size(); ++i) sort.place(i);
 }
+
+ClassSort::ClassSort(MoveList& list) : m_list(list), m_count{}, m_smallest(0) {
+    for (int i = 0; i < list.size(); ++i) ++m_count[list[i].xcode()];
+}
+
 
 // After the first move failed low: the first later move that beats alpha at a reduced depth
 // moves to position 1.

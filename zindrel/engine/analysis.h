@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "chess_position.h"
@@ -14,6 +15,47 @@
 #include "search_tables.h"
 #include "tables.h"
 #include "time_manager.h"
+
+// The exchange sort by class (0 to no_xmove_t) one position at a time: place(i) puts at i the
+// move that the full exchange scans put there, once the places before i are done. The moves of a
+// list keep their classes while it is in use.
+class ClassSort {
+  public:
+    explicit ClassSort(MoveList& list);
+    // The moves at i and after hold a known count of each class, so the scan of i stops once
+    // the move at i has the smallest class among them: no later exchange can happen.
+    void place(int i) {
+        int const n = m_list.size();
+        while (m_count[m_smallest] == 0) ++m_smallest;
+        for (int j = i + 1; j < n && m_list[i].xcode() > m_smallest; ++j)
+            if (m_list[j].xcode() < m_list[i].xcode()) std::swap(m_list[i], m_list[j]);
+        --m_count[m_list[i].xcode()];
+    }
+
+  private:
+    MoveList& m_list;
+    int m_count[no_xmove_t + 1];
+    unsigned m_smallest;
+};
+
+// Late-move and futility pruning in a null-window node: the tests that depend on the node
+// (depth, ply, check, static score e, alpha) are made once, and only quiet normal moves without
+// check are ever pruned.
+class Pruning {
+  public:
+    Pruning(int depth, int ply, bool in_check, int e, int alpha);
+    // Whether move m at index i of the node's list is pruned.
+    bool operator()(Move const& m, int i) const {
+        return m_active && m.capture_id() == 0 && m.code() == normal_move && !m.check() &&
+               (i >= m_late_from || m_futile);
+    }
+
+  private:
+    static constexpr int never = 1 << 30; // no index is late
+    int m_late_from;
+    bool m_futile;
+    bool m_active;
+};
 
 // Requests to the search thread.
 enum action_t : int { no_action = 0, start_search = 1, stop_search = 2 };
@@ -114,6 +156,8 @@ class Analysis {
     int static_eval() { return m_evaluation.static_eval(); }
 
   private:
+    // The classes of localsort without the sort.
+    void classify(MoveList& list, int depth, bool pv, Move hash);
     bool mate_distance_bounds(int& alpha, int& beta, int& result) const;
     int horizon(int alpha, int beta);
     // Bucket record of the current key, or nullptr.

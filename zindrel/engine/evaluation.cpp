@@ -13,7 +13,7 @@
 
 namespace {
 
-// Squares of a set; the count of an empty set is skipped.
+// Squares of a set; the count of an empty set, common with few pieces, is skipped.
 int count(BitBoard const& b) {
     return b ? b.popcount() : 0;
 }
@@ -121,7 +121,7 @@ int Evaluation::search_eval() {
 
 // A position and the same one after a null move share their key here, and so their slot.
 uint64_t Evaluation::result_key() const {
-    uint64_t key = m_position.get_hash();
+    uint64_t key = m_position.current_key();
     if (m_position.stm() == 1) key ^= m_position.tables().side_key;
     return key;
 }
@@ -276,12 +276,12 @@ void Evaluation::compute_pawn_eval() {
     }
 
     BitBoard const& occupied    = p.pieces();
-    m_features[f_blocked_pawns] = static_cast<float>((p.black_pawn() & (occupied << 8)).popcount() -
-                                                     (p.white_pawn() & (occupied >> 8)).popcount());
+    m_features[f_blocked_pawns] = static_cast<float>(count(p.black_pawn() & (occupied << 8)) -
+                                                     count(p.white_pawn() & (occupied >> 8)));
 
     // Own pawns on the squares of the colour of a single bishop.
     auto bad = [](BitBoard const& bishops, BitBoard const& pawns) {
-        if (bishops.popcount() != 1) return 0;
+        if (count(bishops) != 1) return 0;
         return (pawns & ((bishops & white_squares) ? white_squares : black_squares)).popcount();
     };
     m_features[f_bad_bishop] = static_cast<float>(bad(p.black_bishop(), p.black_pawn()) -
@@ -297,7 +297,7 @@ int Evaluation::passed_pawn_value(int colour) const {
     if (v == 0) return 0;
     ChessPosition const& p  = m_position;
     bool const white        = colour == 0;
-    Square const enemy_king = (white ? p.black_king() : p.white_king()).get_first_square();
+    Square const enemy_king = white ? p.black_kingsfield() : p.white_kingsfield();
     BitBoard const& passed  = m_pawn->passed[colour];
     BitBoard const& stop    = m_pawn->stop[colour];
 
@@ -308,10 +308,10 @@ int Evaluation::passed_pawn_value(int colour) const {
     BitBoard const enemy       = white ? p.black_pieces() : p.white_pieces();
     BitBoard const enemy_rooks = white ? p.black_rook() : p.white_rook();
     BitBoard const own_rooks   = white ? p.white_rook() : p.black_rook();
-    v -= 50 * (stop & enemy & ~enemy_rooks).popcount();
+    v -= 50 * count(stop & enemy & ~enemy_rooks);
     BitBoard const& own_attacks   = white ? m_mobility.white_attacks() : m_mobility.black_attacks();
     BitBoard const& enemy_attacks = white ? m_mobility.black_attacks() : m_mobility.white_attacks();
-    v -= 50 * (stop & enemy_attacks & ~own_attacks).popcount();
+    v -= 50 * count(stop & enemy_attacks & ~own_attacks);
 
     BitBoard const enemy_pieces =
         white ? p.black_knight() | p.black_bishop() | p.black_rook() | p.black_queen()
@@ -338,10 +338,10 @@ int Evaluation::passed_pawn_value(int colour) const {
 void Evaluation::compute_development() {
     ChessPosition const& p = m_position;
     BitBoard const& occ    = p.pieces();
-    int dev                = -20 * ((p.white_knight() | p.white_bishop()) & rank1).popcount() +
-              20 * ((p.black_knight() | p.black_bishop()) & rank8).popcount();
-    dev += 20 * (p.white_rook() & m_pawn->open[0]).popcount() -
-           20 * (p.black_rook() & m_pawn->open[1]).popcount();
+    int dev                = -20 * count((p.white_knight() | p.white_bishop()) & rank1) +
+              20 * count((p.black_knight() | p.black_bishop()) & rank8);
+    dev += 20 * count(p.white_rook() & m_pawn->open[0]) -
+           20 * count(p.black_rook() & m_pawn->open[1]);
     BitBoard const& wp = p.white_pawn();
     BitBoard const& bp = p.black_pawn();
     if (has(wp, c2) && has(occ, c3)) dev -= 10;
@@ -365,8 +365,8 @@ void Evaluation::compute_king_safety() {
     BitBoard const& wp     = p.white_pawn();
     BitBoard const& bp     = p.black_pawn();
 
-    int const wfile = p.white_king().get_first_square().file_number();
-    int const bfile = p.black_king().get_first_square().file_number();
+    int const wfile = p.white_kingsfield().file_number();
+    int const bfile = p.black_kingsfield().file_number();
     m_shield[0]     = (wp & (a_file << wfile)) ? (wp & (wbox | (wbox << 8))).popcount() : 0;
     m_shield[1]     = (bp & (a_file << bfile)) ? (bp & (bbox | (bbox >> 8))).popcount() : 0;
     m_features[f_pawn_shield] = static_cast<float>(10 * (m_shield[0] - m_shield[1]));
@@ -396,8 +396,8 @@ void Evaluation::compute_king_safety() {
 // the centre and away from the edge. Counts only in the endgame fraction.
 void Evaluation::compute_king_activity() {
     ChessPosition const& p = m_position;
-    Square const wk        = p.white_king().get_first_square();
-    Square const bk        = p.black_king().get_first_square();
+    Square const wk        = p.white_kingsfield();
+    Square const bk        = p.black_kingsfield();
     int aw, ab;
     if (p.white_pawn() | p.black_pawn()) {
         aw = -2 * m_distance(wk, m_pawn->weak[1]) - 3 * m_distance(wk, m_pawn->front[0]);
@@ -416,8 +416,8 @@ void Evaluation::compute_king_activity() {
 void Evaluation::compute_pinned_pieces() {
     ChessPosition const& p      = m_position;
     BitBoard const& pinned      = p.pinned_pieces();
-    m_features[f_pinned_pieces] = static_cast<float>((pinned & p.black_pieces()).popcount() -
-                                                     (pinned & p.white_pieces()).popcount());
+    m_features[f_pinned_pieces] = static_cast<float>(count(pinned & p.black_pieces()) -
+                                                     count(pinned & p.white_pieces()));
 }
 
 // One bishop each, on squares of different colours; the rest of the material does not matter.
@@ -425,7 +425,7 @@ void Evaluation::compute_opposite_colored_bishops() {
     ChessPosition const& p = m_position;
     BitBoard const bishops = p.white_bishop() | p.black_bishop();
     m_features[f_opposite_colored_bishops] =
-        flag(bishops.popcount() == 2 && p.white_bishop().popcount() == 1 &&
+        flag(count(bishops) == 2 && p.white_bishop().popcount() == 1 &&
              (bishops & white_squares) != bishops && (bishops & black_squares) != bishops);
 }
 
@@ -434,6 +434,8 @@ bool Evaluation::recognise(int& result) const {
     uint64_t const sig = m_position.materialindex().index();
     uint64_t const w   = sig >> 32;
     uint64_t const b   = sig & 0xFFFFFFFFULL;
+    // Every recognised material has a bare king or a lone rook on one side.
+    if (w != 0 && b != 0 && w != 0x1000 && b != 0x1000) return false;
     auto lone = [&](uint64_t strong) { return (w == strong && b == 0) || (w == 0 && b == strong); };
     auto against = [&](uint64_t strong, uint64_t weak) {
         return (w == strong && b == weak) || (w == weak && b == strong);

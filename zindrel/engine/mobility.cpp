@@ -12,23 +12,23 @@ Mobility::Mobility(Attacks const& attacks)
       m_safe(0), m_safe_knight(0), m_safe_bishop(0), m_safe_rook(0),
       m_safe_queen(0), m_battlefield_attack{}, m_battlefield_count{}, m_box{},
       m_battlefield{}, m_side{}, m_king_attack_weight{0,   0,   128, 192, 225, 241, 248, 253,
-                                                      256, 256, 256, 256, 256, 256, 256, 256} {}
-
-// Box: the king square widened by a rank up and down, then a file left and right. Battlefield:
-// the box plus the box moved two and three ranks towards the enemy. No king gives empty zones.
-void Mobility::king_zone(BitBoard const& king, int colour) {
-    BitBoard box = king | (king << 8) | (king >> 8);
-    box |= ((box << 1) & not_a_file) | ((box >> 1) & not_h_file);
-    m_box[colour] = box;
-    m_battlefield[colour] =
-        colour == 0 ? box | (box << 16) | (box << 24) : box | (box >> 16) | (box >> 24);
+                                                      256, 256, 256, 256, 256, 256, 256, 256} {
+    for (int s = 0; s < 64; ++s) {
+        m_box_of[s] = box_of(Square(s).bitboard());
+        for (int colour = 0; colour < 2; ++colour)
+            m_battlefield_of[colour][s] = battlefield_of(m_box_of[s], colour);
+    }
 }
 
-// Safe queen squares of a colour that check the enemy king over all pieces.
-void Mobility::safe_checks(BitBoard const& enemy_king, BitBoard const& pieces, int colour) {
-    BitBoard const& safe = m_side[colour].safe_queen;
-    m_side[colour].safe_checks =
-        enemy_king && safe ? safe & m_attacks.queen(enemy_king, pieces) : BitBoard();
+// Box: the king square widened by a rank up and down, then a file left and right.
+BitBoard Mobility::box_of(BitBoard const& king) {
+    BitBoard box = king | (king << 8) | (king >> 8);
+    return box | ((box << 1) & not_a_file) | ((box >> 1) & not_h_file);
+}
+
+// Battlefield: the box plus the box moved two and three ranks towards the enemy.
+BitBoard Mobility::battlefield_of(BitBoard const& box, int colour) {
+    return colour == 0 ? box | (box << 16) | (box << 24) : box | (box >> 16) | (box >> 24);
 }
 
 // Weighted count of the attacker colour's attacks on a king box.
@@ -39,18 +39,6 @@ int Mobility::attacks_on_king(int attacker, BitBoard const& box) const {
            80 * (a.queen & box).popcount();
 }
 
-int Mobility::king_pressure(int attacker, BitBoard const& box) const {
-    Side const& a    = m_side[attacker];
-    BitBoard const p = a.pawn & box, n = a.knight & box, b = a.bishop & box, r = a.rook & box,
-                   q = a.queen & box;
-    int const kinds  = static_cast<bool>(p) + static_cast<bool>(n) + static_cast<bool>(b) +
-                      static_cast<bool>(r) + static_cast<bool>(q);
-    int const weight = m_king_attack_weight[kinds];
-    if (weight == 0) return 0;
-    auto count = [](BitBoard const& s) { return s ? s.popcount() : 0; };
-    return weight * (20 * count(n) + 10 * count(p) + 20 * count(b) + 40 * count(r) + 80 * count(q));
-}
-
 // Weight by the number of the attacker's kinds (pawn .. queen) that reach the king box.
 int Mobility::attackweight(int attacker, BitBoard const& box) const {
     Side const& a = m_side[attacker];
@@ -58,17 +46,4 @@ int Mobility::attackweight(int attacker, BitBoard const& box) const {
                 static_cast<bool>(a.bishop & box) + static_cast<bool>(a.rook & box) +
                 static_cast<bool>(a.queen & box);
     return m_king_attack_weight[kinds];
-}
-
-// Hanging pieces of one colour: attacked and not defended, or minors attacked by pawns, rooks by
-// pawns or minors, queens by pawns, minors or rooks.
-int Mobility::hanging(BitBoard const& own, BitBoard const& minors, BitBoard const& rooks,
-                      BitBoard const& queens, int colour) const {
-    Side const& e              = m_side[colour ^ 1];
-    BitBoard const enemy_minor = e.pawn | e.knight | e.bishop;
-    BitBoard h                 = own & e.all & ~m_side[colour].all;
-    h |= minors & e.pawn;
-    h |= rooks & enemy_minor;
-    h |= queens & (enemy_minor | e.rook);
-    return h.popcount();
 }

@@ -138,7 +138,7 @@ class Mobility {
     int attackweight_black_king() const { return attackweight(0, m_box[1]); }
     int king_safety() const { return king_pressure(0, m_box[1]) - king_pressure(1, m_box[0]); }
     int safe_queen_checks() const {
-        return m_side[0].safe_checks.popcount() - m_side[1].safe_checks.popcount();
+        return count(m_side[0].safe_checks) - count(m_side[1].safe_checks);
     }
 
     // Pieces (pawns and kings included) not attacked by their own side: Black minus White.
@@ -155,6 +155,8 @@ class Mobility {
     }
 
   private:
+    // Squares of a set; the count of an empty set, common with few pieces, is skipped.
+    static int count(BitBoard const& b) { return b ? b.popcount() : 0; }
     enum kind_t : int { knight_kind = 0, bishop_kind = 1, rook_kind = 2, queen_kind = 3 };
 
     // The attack sets of one colour.
@@ -162,6 +164,8 @@ class Mobility {
         BitBoard pawn, knight, bishop, rook, queen, safe_queen, safe_checks, all;
     };
 
+    static BitBoard box_of(BitBoard const& king);
+    static BitBoard battlefield_of(BitBoard const& box, int colour);
     void king_zone(BitBoard const& king, int colour);
     // Attacks, safe mobility and battlefield attacks of every piece of one kind and colour
     // (colour 0 White, 1 Black). A piece's safe squares are its attacks minus the own pawns and
@@ -223,7 +227,7 @@ class Mobility {
         m_safe += sum;
         BitBoard const battlefield = BitBoard(attacked) & m_battlefield[colour ^ 1];
         m_battlefield_attack[slot] = battlefield;
-        m_battlefield_count[slot]  = battlefield ? battlefield.popcount() : 0;
+        m_battlefield_count[slot]  = count(battlefield);
     }
     // The attack set of a kind in a colour's sets.
     template <int kind> static BitBoard& kind_set(Side& side) {
@@ -286,4 +290,54 @@ class Mobility {
     std::array<BitBoard, 2> m_battlefield;        // White, Black
     std::array<Side, 2> m_side;                   // White, Black
     std::array<int, 16> m_king_attack_weight;
+    // The zones of a king on each square: box, and battlefield by colour.
+    std::array<BitBoard, 64> m_box_of;
+    std::array<std::array<BitBoard, 64>, 2> m_battlefield_of;
 };
+
+// Steps of compute, defined here so that compute, made where the evaluation uses it, carries
+// no calls for them.
+
+// A king on one square takes its zones from the tables; no king gives empty zones.
+inline void Mobility::king_zone(BitBoard const& king, int colour) {
+    uint64_t const k = BitBoard::to_ull(king);
+    if (k && !(k & (k - 1))) {
+        int const s           = king.get_unique_square().id();
+        m_box[colour]         = m_box_of[s];
+        m_battlefield[colour] = m_battlefield_of[colour][s];
+        return;
+    }
+    m_box[colour]         = box_of(king);
+    m_battlefield[colour] = battlefield_of(m_box[colour], colour);
+}
+
+// Safe queen squares of a colour that check the enemy king over all pieces.
+inline void Mobility::safe_checks(BitBoard const& enemy_king, BitBoard const& pieces, int colour) {
+    BitBoard const& safe = m_side[colour].safe_queen;
+    m_side[colour].safe_checks =
+        enemy_king && safe ? safe & m_attacks.queen(enemy_king, pieces) : BitBoard();
+}
+
+inline int Mobility::king_pressure(int attacker, BitBoard const& box) const {
+    Side const& a    = m_side[attacker];
+    BitBoard const p = a.pawn & box, n = a.knight & box, b = a.bishop & box, r = a.rook & box,
+                   q = a.queen & box;
+    int const kinds  = static_cast<bool>(p) + static_cast<bool>(n) + static_cast<bool>(b) +
+                      static_cast<bool>(r) + static_cast<bool>(q);
+    int const weight = m_king_attack_weight[kinds];
+    if (weight == 0) return 0;
+    return weight * (20 * count(n) + 10 * count(p) + 20 * count(b) + 40 * count(r) + 80 * count(q));
+}
+
+// Hanging pieces of one colour: attacked and not defended, or minors attacked by pawns, rooks by
+// pawns or minors, queens by pawns, minors or rooks.
+inline int Mobility::hanging(BitBoard const& own, BitBoard const& minors, BitBoard const& rooks,
+                      BitBoard const& queens, int colour) const {
+    Side const& e              = m_side[colour ^ 1];
+    BitBoard const enemy_minor = e.pawn | e.knight | e.bishop;
+    BitBoard h                 = own & e.all & ~m_side[colour].all;
+    h |= minors & e.pawn;
+    h |= rooks & enemy_minor;
+    h |= queens & (enemy_minor | e.rook);
+    return count(h);
+}

@@ -179,8 +179,9 @@ template <int sign> void PieceSquareTables::update(Move const& m) {
     int const t = m.to().id();
     switch (m.code()) {
     case normal_move:
+        // Code 0 (no capture) has tables of +0, so its sum stays +0 without the update.
         move_piece<sign>(c, f, t);
-        add<-sign>(x, t);
+        if (x) add<-sign>(x, t);
         break;
     case promo_queen:
     case promo_rook:
