@@ -411,11 +411,6 @@ static int make_castle(move_record move) {
 
 int make_move_on_long_road(int score, int from, int to, int type) {
     const move_record move = {score, from, to, type};
-    // In standard chess a castling is allowed only from e1/e8, over an empty d- or f-square: a
-    // king step of two files whose middle square is occupied is refused at once.
-    if (type == MOVE_CASTLE && !is_fischer_random() && (to - from == 2 || from - to == 2) &&
-        board_piece[(from + to) / 2] != NO_PIECE)
-        return 0;
     if (type == MOVE_CASTLE) return make_castle(move);
     if (!is_plain_move_type(type)) return make_any_move(move);
     return make_tested_move(move);

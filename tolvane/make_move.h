@@ -106,12 +106,21 @@ inline void shift_man(int from, int to, int colour, int kind) {
     hash_key = key;
 }
 
+// In standard chess a castling is allowed only from e1/e8, over an empty d- or f-square: a
+// king step of two files whose middle square is occupied is refused before anything else.
+inline bool castle_refused_at_once(int from, int to) {
+    return !is_fischer_random() && (to - from == 2 || from - to == 2) &&
+           board_piece[(from + to) / 2] != NO_PIECE;
+}
+
 inline int make_move(move_record move) {
     // The short road: a plain move, the position's check and pins known, not in check, a man
     // that is neither the king nor pinned; nothing to test once the move is made.
     const int len = game_history_len;
-    if (!is_plain_move_type(move.type) || static_cast<unsigned>(len - 1) >= MAX_GAME_HISTORY - 1u)
+    if (!is_plain_move_type(move.type) || static_cast<unsigned>(len - 1) >= MAX_GAME_HISTORY - 1u) {
+        if (move.type == MOVE_CASTLE && castle_refused_at_once(move.from, move.to)) return 0;
         return make_move_on_long_road(move.score, move.from, move.to, move.type);
+    }
     history_record* rec = &game_history[len];
     const int kind      = board_piece[move.from];
     if (kind == KING || rec[-1].gives_check != 0 || (rec[-1].pinned & square_bit(move.from)))

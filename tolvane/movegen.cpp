@@ -280,6 +280,12 @@ template <bool CAPTURES, bool SCORED> int generate_for_side_to_move(move_record*
                                  : generator<CAPTURES, SCORED, BLACK>(list).generate();
 }
 
+// Perft's list: no ordering scores. Out of line, so that the generator and perft's loop of
+// make and unmake each keep their own values in registers.
+[[gnu::noinline]] int generate_unscored(move_record* list) {
+    return generate_for_side_to_move<false, false>(list);
+}
+
 } // namespace
 
 int generate_moves(move_record* list) {
@@ -304,7 +310,7 @@ int generate_root_moves() {
 uint64_t perft(int depth) {
     if (depth <= 0) return 1;
     move_record list[MAX_MOVES];
-    int count      = generate_for_side_to_move<false, false>(list); // no ordering scores needed
+    int count      = generate_unscored(list);
     uint64_t nodes = 0;
     if (depth == 1) {
         for (int i = 0; i < count; ++i)
