@@ -212,18 +212,6 @@ int castle_allowed(int from, int to) {
     return 1;
 }
 
-void push_record(move_record move, int captured) {
-    history_record& rec = game_history[game_history_len];
-    rec.move            = move;
-    rec.captured        = captured;
-    rec.castle_rights   = castle_rights;
-    rec.ep_square       = ep_square;
-    rec.fifty_counter   = fifty_counter;
-    rec.hash_key        = hash_key;
-    rec.gives_check     = -1; // worked out when asked
-    rec.checker         = NOT_ASKED;
-}
-
 // Side, counters and the keys of side, en passant and rights after the board has changed.
 void finish_move(int mover, int old_ep, int old_rights) {
     side_to_move = 1 - mover;
@@ -256,7 +244,7 @@ static int make_any_move(move_record move) {
     bool king_moved         = true;
 
     if (type == MOVE_CASTLE) {
-        push_record(move, NO_PIECE);
+        push_record(game_history[game_history_len], move, NO_PIECE);
         castle_plan plan = plan_castle(mover, to);
         take_piece(from);
         take_piece(plan.rook_from);
@@ -269,7 +257,7 @@ static int make_any_move(move_record move) {
     } else {
         int kind     = board_piece[from];
         int captured = board_piece[to];
-        push_record(move, captured);
+        push_record(game_history[game_history_len], move, captured);
         if (captured != NO_PIECE) {
             take_piece(to);
             --piece_counts[other][captured];

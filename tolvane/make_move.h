@@ -58,6 +58,20 @@ inline void shift_man(int from, int to, int colour, int kind) {
     colour_squares[colour] ^= square_bit(from) | square_bit(to);
 }
 
+// Fills rec, the next free history record, with move, the kind it takes and the state as it is
+// before the move; check and checker are worked out when asked.
+[[gnu::always_inline]] inline void push_record(history_record& rec, move_record move,
+                                               int captured) {
+    rec.move          = move;
+    rec.captured      = captured;
+    rec.castle_rights = castle_rights;
+    rec.ep_square     = ep_square;
+    rec.fifty_counter = fifty_counter;
+    rec.hash_key      = hash_key;
+    rec.gives_check   = -1;
+    rec.checker       = NOT_ASKED;
+}
+
 // The board, key and state changes of a plain move of the man of kind taking captured
 // (NO_PIECE for none), recorded in rec, the next free history record; nothing is tested.
 [[gnu::always_inline]] inline void play_plain_move(history_record& rec, move_record move, int mover,
@@ -65,14 +79,7 @@ inline void shift_man(int from, int to, int colour, int kind) {
     const int from = move.from, to = move.to, other = 1 - mover;
     const int old_rights = castle_rights, old_ep = ep_square, old_fifty = fifty_counter;
     const uint64_t old_key = hash_key;
-    rec.move               = move;
-    rec.captured           = captured;
-    rec.castle_rights      = old_rights;
-    rec.ep_square          = old_ep;
-    rec.fifty_counter      = old_fifty;
-    rec.hash_key           = old_key;
-    rec.gives_check        = -1;
-    rec.checker            = NOT_ASKED;
+    push_record(rec, move, captured);
     ++game_history_len;
     ++search_ply;
     side_to_move = other;
