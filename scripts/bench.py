@@ -3,7 +3,9 @@
 Every engine searches the same positions for the same time with one thread and a 64 MB hash
 table; its speed is the nodes per second of its last "info" line with both "nodes" and "time".
 Then tolvane's console "perft 6" is timed beside stockfish's "go perft 6" (wall clock from the
-command to the depth-6 count). Usage: bench.py BIN_DIR [MOVETIME_MS]
+command to the depth-6 count). All of it is done ROUNDS times (default 3), the engines taking
+turns, and each figure is the best of its rounds: on a shared machine a figure can only be
+slowed by the load, never sped up. Usage: bench.py BIN_DIR [MOVETIME_MS [ROUNDS]]
 """
 import os
 import re
@@ -128,15 +130,20 @@ def perft_times(bin_dir):
 def main():
     bin_dir = sys.argv[1]
     movetime = int(sys.argv[2]) if len(sys.argv) > 2 else 2000
+    rounds = max(1, int(sys.argv[3])) if len(sys.argv) > 3 else 3
     engines = [("tolvane", bin_dir), ("zindrel", bin_dir), ("toga2", GAMES),
                ("glaurung", GAMES), ("stockfish", GAMES)]
     speeds = {}
-    for name, folder in engines:
-        print("searching with %s ..." % name, file=sys.stderr, flush=True)
-        speeds[name] = uci_speed([os.path.join(folder, name)], movetime)
+    for r in range(rounds):
+        for name, folder in engines:
+            print("round %d of %d: searching with %s ..." % (r + 1, rounds, name),
+                  file=sys.stderr, flush=True)
+            now = uci_speed([os.path.join(folder, name)], movetime)
+            speeds[name] = [max(a, b) for a, b in zip(speeds[name], now)] if name in speeds else now
 
     names = [n for n, _ in engines]
-    print("nodes per second, one thread, 64 MB hash, %d ms a position" % movetime)
+    print("nodes per second, one thread, 64 MB hash, %d ms a position, best of %d rounds"
+          % (movetime, rounds))
     print("%-20s" % "position" + "".join("%12s" % n for n in names))
     for i, (label, _) in enumerate(POSITIONS):
         print("%-20s" % label + "".join("%12.0f" % speeds[n][i] for n in names))
@@ -149,11 +156,15 @@ def main():
                                                    " ".join("%.2f" % r for r in ratios)))
     print("zindrel / toga2: %.2f" % (totals["zindrel"] / totals["toga2"]))
 
-    print("timing perft 6 ...", file=sys.stderr, flush=True)
-    tolvane_s, stockfish_s = perft_times(bin_dir)
+    times = []
+    for r in range(rounds):
+        print("round %d of %d: timing perft 6 ..." % (r + 1, rounds), file=sys.stderr, flush=True)
+        times.append(perft_times(bin_dir))
+    tolvane_s = min(t for t, _ in times)
+    stockfish_s = min(s for _, s in times)
     print()
-    print("perft 6 from the start position: tolvane %.2f s, stockfish %.2f s, ratio %.2f"
-          % (tolvane_s, stockfish_s, tolvane_s / stockfish_s))
+    print("perft 6 from the start position, best of %d rounds: tolvane %.2f s, stockfish %.2f s, "
+          "ratio %.2f" % (rounds, tolvane_s, stockfish_s, tolvane_s / stockfish_s))
 
 
 if __name__ == "__main__":
