@@ -3,6 +3,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <iomanip>
 #include <sstream>
 
@@ -100,20 +101,16 @@ int Evaluation::search_eval() {
     uint64_t const key   = result_key();
     std::size_t const at = static_cast<std::size_t>(key) & (result_slots - 1);
     Result& r            = m_results[at];
-    if (m_result_keys[at] == key && fits(r)) {
+    Inputs in;
+    inputs(in);
+    if (m_result_keys[at] == key && std::memcmp(&in, &r.inputs, sizeof in) == 0) {
         m_last    = r.outcome;
         m_phase   = m_last.phase;
         m_endgame = m_last.endgame;
         return finish(m_last);
     }
     compute_all();
-    ChessPosition const& p = m_position;
-    for (int c = 1; c <= 6; ++c) {
-        r.pieces[c - 1] = p.piece(c);
-        r.pieces[c + 5] = p.piece(c + 8);
-    }
-    r.pst             = m_pst;
-    r.rights          = p.castlingrights();
+    r.inputs          = in;
     r.outcome         = m_last;
     m_result_keys[at] = key;
     return finish(m_last);
@@ -126,14 +123,17 @@ uint64_t Evaluation::result_key() const {
     return key;
 }
 
-// Everything the features depend on but the side to move: placement, castling rights and the
-// piece-square sums, bit for bit (they carry the rounding of their own history).
-bool Evaluation::fits(Result const& r) const {
+// Each piece set is a kind's set within a colour's, so the seven sets fix all twelve.
+void Evaluation::inputs(Inputs& in) const {
     ChessPosition const& p = m_position;
-    if (p.castlingrights() != r.rights) return false;
-    for (int c = 1; c <= 6; ++c)
-        if (p.piece(c) != r.pieces[c - 1] || p.piece(c + 8) != r.pieces[c + 5]) return false;
-    return m_pst.same_sums(r.pst);
+    in.sets[0]             = p.white_pieces();
+    in.sets[1]             = p.black_pieces();
+    for (int kind = 1; kind <= 5; ++kind) in.sets[kind + 1] = p.piece(kind) | p.piece(kind + 8);
+    for (int kind = 1; kind <= 6; ++kind) {
+        in.pst[2 * kind - 2] = m_pst.mg_sum(kind) + m_pst.mg_sum(kind + 8);
+        in.pst[2 * kind - 1] = m_pst.eg_sum(kind) + m_pst.eg_sum(kind + 8);
+    }
+    in.rights = p.castlingrights();
 }
 
 void Evaluation::compute_all() {

@@ -105,12 +105,20 @@ class Evaluation {
         BitBoard passed;
         std::array<BitBoard, 2> battlefield;
     };
-    // One result of the search's table, with the position it belongs to (an unused slot holds
-    // no kings and fits no position).
+    // What the features depend on besides the side to move: the placement (both colours' pieces,
+    // then the pawns, knights, bishops, rooks and queens of both; the kings are the rest), the
+    // piece-square sums of each kind for both colours (middle game, endgame; bit for bit, as
+    // they carry the rounding of their own history) and the castling rights.
+    struct Inputs {
+        std::array<BitBoard, 7> sets;
+        std::array<float, 12> pst;
+        uint64_t rights;
+    };
+    static_assert(sizeof(Inputs) == 7 * 8 + 12 * 4 + 8, "inputs are compared as bytes");
+    // One result of the search's table, with the inputs it belongs to (an unused slot holds no
+    // pieces and fits no position).
     struct Result {
-        std::array<BitBoard, 12> pieces; // codes 1-6, then 9-14
-        PieceSquareTables::Sums pst;
-        uint16_t rights;
+        Inputs inputs;
         Outcome outcome;
     };
     static constexpr std::size_t result_slots = 2048;
@@ -121,7 +129,8 @@ class Evaluation {
     int finish(Outcome const& o);
     // The key of the position without the side to move, which chooses the slot.
     uint64_t result_key() const;
-    bool fits(Result const& r) const;
+    // The inputs of the current position.
+    void inputs(Inputs& in) const;
 
     ChessPosition const& m_position;
     PawnHashTable m_pawn_hash;
