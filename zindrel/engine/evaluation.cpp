@@ -299,7 +299,7 @@ int Evaluation::passed_pawn_value(int colour) const {
     bool const white        = colour == 0;
     Square const enemy_king = white ? p.black_kingsfield() : p.white_kingsfield();
     BitBoard const& passed  = m_pawn->passed[colour];
-    BitBoard const& stop    = m_pawn->stop[colour];
+    BitBoard const stop     = m_pawn->stop(colour);
 
     static constexpr int king_penalty[5] = {150, 150, 75, 35, 15};
     int const d                          = m_distance(enemy_king, passed);
@@ -328,7 +328,7 @@ int Evaluation::passed_pawn_value(int colour) const {
             if (m_distance(enemy_king, queening) > 8 - rank) v += unstoppable[rank];
         }
     }
-    BitBoard const& behind = m_pawn->behind[colour];
+    BitBoard const behind = m_pawn->behind(colour);
     if (own_rooks & behind) v += 50;
     if (enemy_rooks & behind) v -= 50;
     return v < 0 ? 0 : v;
@@ -340,8 +340,8 @@ void Evaluation::compute_development() {
     BitBoard const& occ    = p.pieces();
     int dev                = -20 * count((p.white_knight() | p.white_bishop()) & rank1) +
               20 * count((p.black_knight() | p.black_bishop()) & rank8);
-    dev += 20 * count(p.white_rook() & m_pawn->open[0]) -
-           20 * count(p.black_rook() & m_pawn->open[1]);
+    dev +=
+        20 * count(p.white_rook() & m_pawn->open(0)) - 20 * count(p.black_rook() & m_pawn->open(1));
     BitBoard const& wp = p.white_pawn();
     BitBoard const& bp = p.black_pawn();
     if (has(wp, c2) && has(occ, c3)) dev -= 10;
@@ -377,7 +377,7 @@ void Evaluation::compute_king_safety() {
         static_cast<float>(20 * (((rights & 0xFF) != 0) - (rights > 255)));
     m_features[f_pawn_storm] = static_cast<float>(5 * (count(wp & bbf) - count(bp & wbf)));
     m_features[f_open_files_on_king] =
-        static_cast<float>(15 * (count(bbox & m_pawn->open[0]) - count(wbox & m_pawn->open[1])));
+        static_cast<float>(15 * (count(bbox & m_pawn->open(0)) - count(wbox & m_pawn->open(1))));
 
     // Knights, bishops, rooks, queens: codes 2-5 for White, 10-13 for Black.
     for (int k = 0; k < 4; ++k) {
@@ -400,8 +400,8 @@ void Evaluation::compute_king_activity() {
     Square const bk        = p.black_kingsfield();
     int aw, ab;
     if (p.white_pawn() | p.black_pawn()) {
-        aw = -2 * m_distance(wk, m_pawn->weak[1]) - 3 * m_distance(wk, m_pawn->front[0]);
-        ab = -2 * m_distance(bk, m_pawn->weak[0]) - 3 * m_distance(bk, m_pawn->front[1]);
+        aw = -2 * m_distance(wk, m_pawn->weak[1]) - 3 * m_distance(wk, m_pawn->front(0));
+        ab = -2 * m_distance(bk, m_pawn->weak[0]) - 3 * m_distance(bk, m_pawn->front(1));
     } else {
         auto central = [](BitBoard const& king) {
             return static_cast<int>(static_cast<bool>(king & centre)) +
