@@ -121,7 +121,7 @@ class Evaluation {
         Inputs inputs;
         Outcome outcome;
     };
-    static constexpr std::size_t result_slots = 2048;
+    static constexpr std::size_t result_slots = 4096;
     // Every feature and the sums of their terms but the side to move's.
     void compute_all();
     // The evaluation of an outcome for the side to move (side to move's term, draw divisor,
