@@ -379,10 +379,17 @@ void Evaluation::compute_king_safety() {
     m_features[f_open_files_on_king] =
         static_cast<float>(15 * (count(bbox & m_pawn->open(0)) - count(wbox & m_pawn->open(1))));
 
-    // Knights, bishops, rooks, queens: codes 2-5 for White, 10-13 for Black.
+    // Knights, bishops, rooks, queens: codes 2-5 for White, 10-13 for Black. A kind that
+    // neither side has scores 0 in all three (its attack counts are 0).
     for (int k = 0; k < 4; ++k) {
         BitBoard const& white = p.piece(2 + k);
         BitBoard const& black = p.piece(10 + k);
+        if (!(white | black)) {
+            m_features[f_knight_king_contact + k]        = 0.0f;
+            m_features[f_knight_battlefield_contact + k] = 0.0f;
+            m_features[f_knight_battlefield_attack + k]  = 0.0f;
+            continue;
+        }
         m_features[f_knight_king_contact + k] =
             flag(static_cast<bool>(white & bbox)) - flag(static_cast<bool>(black & wbox));
         m_features[f_knight_battlefield_contact + k] =
