@@ -53,7 +53,6 @@ Evaluation::Evaluation(ChessPosition const& position, Tables& tables)
     // kept here and never read from the table.
     m_recent.fill(&m_pawnless);
     m_results.assign(result_slots, Result{});
-    m_result_keys.assign(result_slots, 0);
     for (int i = 0; i < static_cast<int>(m_phase_of.size()); ++i)
         m_phase_of[i] = static_cast<float>(100 * i) / 6200.0f;
     m_pawnless.set_pawns(BitBoard(), BitBoard());
@@ -103,7 +102,7 @@ int Evaluation::search_eval() {
     Result& r            = m_results[at];
     Inputs in;
     inputs(in);
-    if (m_result_keys[at] == key && std::memcmp(&in, &r.inputs, sizeof in) == 0) {
+    if (std::memcmp(&in, &r.inputs, sizeof in) == 0) {
         m_last    = r.outcome;
         m_phase   = m_last.phase;
         m_endgame = m_last.endgame;
@@ -112,7 +111,6 @@ int Evaluation::search_eval() {
     compute_all();
     r.inputs          = in;
     r.outcome         = m_last;
-    m_result_keys[at] = key;
     return finish(m_last);
 }
 

@@ -117,7 +117,7 @@ class Evaluation {
     static_assert(sizeof(Inputs) == 7 * 8 + 12 * 4 + 8, "inputs are compared as bytes");
     // One result of the search's table, with the inputs it belongs to (an unused slot holds no
     // pieces and fits no position).
-    struct Result {
+    struct alignas(64) Result {
         Inputs inputs;
         Outcome outcome;
     };
@@ -160,7 +160,4 @@ class Evaluation {
     // of slots, one per key, a new result replacing the old).
     Outcome m_last{};
     std::vector<Result> m_results;
-    // The key each slot was last stored for: a slot whose key differs cannot fit, and these 16
-    // KiB are read instead of a whole result.
-    std::vector<uint64_t> m_result_keys;
 };
