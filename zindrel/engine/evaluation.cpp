@@ -185,12 +185,18 @@ int Evaluation::finish(Outcome const& o) {
 int Evaluation::compute_phase() {
     // The non-pawn material counted from the material signature, which follows every move.
     // It is a multiple of 100, whose quotients by 6200 are worked out once.
+    // The count of the last signature is kept: the material changes only with captures and
+    // promotions.
     MaterialIndex const& mi = m_position.materialindex();
-    int const hundreds = 3 * (mi.get_whiteknight() + mi.get_whitebishop() + mi.get_blackknight() +
-                              mi.get_blackbishop()) +
-                         5 * (mi.get_whiterook() + mi.get_blackrook()) +
-                         9 * (mi.get_whitequeen() + mi.get_blackqueen());
-    m_phase   = m_phase_of[hundreds];
+    if (mi.index() != m_phase_signature) {
+        m_phase_signature = mi.index();
+        m_phase_hundreds = 3 * (mi.get_whiteknight() + mi.get_whitebishop() + mi.get_blackknight() +
+                                mi.get_blackbishop()) +
+                           5 * (mi.get_whiterook() + mi.get_blackrook()) +
+                           9 * (mi.get_whitequeen() + mi.get_blackqueen());
+    }
+    int const hundreds = m_phase_hundreds;
+    m_phase            = m_phase_of[hundreds];
     m_endgame = 1.0f - m_phase;
     return 100 * hundreds;
 }

@@ -154,6 +154,10 @@ class Evaluation {
     float m_endgame;
     // The phase of n hundred of non-pawn material (each count of the signature is at most 15).
     std::array<float, 3 * 60 + 5 * 30 + 9 * 30 + 1> m_phase_of{};
+    // The material signature whose count of hundreds was worked out last (the bare kings, 0,
+    // count 0).
+    uint64_t m_phase_signature = 0;
+    int m_phase_hundreds       = 0;
     std::array<int, 2> m_shield;
     float m_total;
     // The outcome of the last evaluation, and the search's table of results (a power of two
