@@ -82,12 +82,15 @@ TEST(PawnStructure, PassedPawnSets) {
     r.set_pawns(squares({"d4", "e3"}), squares({"g6"}));
     EXPECT_EQ(r.weak[0], squares({"e3"}));
     EXPECT_EQ(r.passed[0], squares({"d4", "e3"}));
-    EXPECT_EQ(r.stop[0], squares({"d5", "e4"}));
-    EXPECT_EQ(r.front[0], squares({"d6", "d7", "d8", "e5", "e6", "e7", "e8"}));
-    EXPECT_EQ(r.behind[0], squares({"d1", "d2", "d3", "e1", "e2"}));
+    EXPECT_EQ(r.stop(0), squares({"d5", "e4"}));
+    EXPECT_EQ(r.front(0), squares({"d6", "d7", "d8", "e5", "e6", "e7", "e8"}));
+    EXPECT_EQ(r.behind(0), squares({"d1", "d2", "d3", "e1", "e2"}));
     EXPECT_EQ(r.passed[1], squares({"g6"}));
-    EXPECT_EQ(r.open[0], ~(BitBoard(d_file) | BitBoard(e_file)));
-    EXPECT_EQ(r.open[1], ~BitBoard(g_file));
+    EXPECT_EQ(r.stop(1), squares({"g5"}));
+    EXPECT_EQ(r.front(1), squares({"g4", "g3", "g2", "g1"}));
+    EXPECT_EQ(r.behind(1), squares({"g7", "g8"}));
+    EXPECT_EQ(r.open(0), ~(BitBoard(d_file) | BitBoard(e_file)));
+    EXPECT_EQ(r.open(1), ~BitBoard(g_file));
     // A white pawn beside the black one's path stops it being passed.
     r.set_pawns(squares({"h4"}), squares({"g6"}));
     EXPECT_FALSE(r.passed[1]);

@@ -44,6 +44,10 @@ template <> class Hasher<1> {
     std::size_t depth() const { return m_keys.size(); }
 
   private:
+    // All ones for the codes of the pawns (1 and 9), else 0.
+    static constexpr uint64_t pawn_masks[16] = {0, ~0ULL, 0, 0, 0, 0, 0, 0,
+                                                0, ~0ULL, 0, 0, 0, 0, 0, 0};
+
     ChessPosition const* m_position;
     Tables const& m_tables;
     std::vector<uint64_t> m_keys;
@@ -63,10 +67,15 @@ inline void Hasher<1>::make_move(Move const& m) {
     switch (m.code()) {
     case nullmove:
         break;
-    case normal_move:
-        key ^= P[c][from] ^ P[c][to] ^ P[x][to];
-        pkey ^= Q[c][from] ^ Q[c][to] ^ Q[x][to];
+    case normal_move: {
+        // The pawn key's numbers are the full key's numbers of the pawns (its other rows are
+        // zero), so they are taken from the full key's terms, for pawns only.
+        uint64_t const moved = P[c][from] ^ P[c][to];
+        uint64_t const taken = P[x][to];
+        key ^= moved ^ taken;
+        pkey ^= (moved & pawn_masks[c]) ^ (taken & pawn_masks[x]);
         break;
+    }
     case promo_queen:
     case promo_rook:
     case promo_bishop:
@@ -88,11 +97,10 @@ inline void Hasher<1>::make_move(Move const& m) {
         break;
     }
     case en_passant: {
-        key ^= P[c][from] ^ P[c][to];
-        pkey ^= Q[c][from] ^ Q[c][to];
         int victim = from < to ? to - 8 : to + 8, vc = from < to ? 9 : 1;
-        key ^= P[vc][victim];
-        pkey ^= Q[vc][victim];
+        uint64_t const change = P[c][from] ^ P[c][to] ^ P[vc][victim];
+        key ^= change;
+        pkey ^= change;
         break;
     }
     }

@@ -3,6 +3,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <iomanip>
 #include <sstream>
 
@@ -52,7 +53,6 @@ Evaluation::Evaluation(ChessPosition const& position, Tables& tables)
     // kept here and never read from the table.
     m_recent.fill(&m_pawnless);
     m_results.assign(result_slots, Result{});
-    m_result_keys.assign(result_slots, 0);
     for (int i = 0; i < static_cast<int>(m_phase_of.size()); ++i)
         m_phase_of[i] = static_cast<float>(100 * i) / 6200.0f;
     m_pawnless.set_pawns(BitBoard(), BitBoard());
@@ -100,22 +100,17 @@ int Evaluation::search_eval() {
     uint64_t const key   = result_key();
     std::size_t const at = static_cast<std::size_t>(key) & (result_slots - 1);
     Result& r            = m_results[at];
-    if (m_result_keys[at] == key && fits(r)) {
+    Inputs in;
+    inputs(in);
+    if (std::memcmp(&in, &r.inputs, sizeof in) == 0) {
         m_last    = r.outcome;
         m_phase   = m_last.phase;
         m_endgame = m_last.endgame;
         return finish(m_last);
     }
     compute_all();
-    ChessPosition const& p = m_position;
-    for (int c = 1; c <= 6; ++c) {
-        r.pieces[c - 1] = p.piece(c);
-        r.pieces[c + 5] = p.piece(c + 8);
-    }
-    r.pst             = m_pst;
-    r.rights          = p.castlingrights();
+    r.inputs          = in;
     r.outcome         = m_last;
-    m_result_keys[at] = key;
     return finish(m_last);
 }
 
@@ -126,14 +121,17 @@ uint64_t Evaluation::result_key() const {
     return key;
 }
 
-// Everything the features depend on but the side to move: placement, castling rights and the
-// piece-square sums, bit for bit (they carry the rounding of their own history).
-bool Evaluation::fits(Result const& r) const {
+// Each piece set is a kind's set within a colour's, so the seven sets fix all twelve.
+void Evaluation::inputs(Inputs& in) const {
     ChessPosition const& p = m_position;
-    if (p.castlingrights() != r.rights) return false;
-    for (int c = 1; c <= 6; ++c)
-        if (p.piece(c) != r.pieces[c - 1] || p.piece(c + 8) != r.pieces[c + 5]) return false;
-    return m_pst.same_sums(r.pst);
+    in.sets[0]             = p.white_pieces();
+    in.sets[1]             = p.black_pieces();
+    for (int kind = 1; kind <= 5; ++kind) in.sets[kind + 1] = p.piece(kind) | p.piece(kind + 8);
+    for (int kind = 1; kind <= 6; ++kind) {
+        in.pst[2 * kind - 2] = m_pst.mg_sum(kind) + m_pst.mg_sum(kind + 8);
+        in.pst[2 * kind - 1] = m_pst.eg_sum(kind) + m_pst.eg_sum(kind + 8);
+    }
+    in.rights = p.castlingrights();
 }
 
 void Evaluation::compute_all() {
@@ -187,12 +185,18 @@ int Evaluation::finish(Outcome const& o) {
 int Evaluation::compute_phase() {
     // The non-pawn material counted from the material signature, which follows every move.
     // It is a multiple of 100, whose quotients by 6200 are worked out once.
+    // The count of the last signature is kept: the material changes only with captures and
+    // promotions.
     MaterialIndex const& mi = m_position.materialindex();
-    int const hundreds = 3 * (mi.get_whiteknight() + mi.get_whitebishop() + mi.get_blackknight() +
-                              mi.get_blackbishop()) +
-                         5 * (mi.get_whiterook() + mi.get_blackrook()) +
-                         9 * (mi.get_whitequeen() + mi.get_blackqueen());
-    m_phase   = m_phase_of[hundreds];
+    if (mi.index() != m_phase_signature) {
+        m_phase_signature = mi.index();
+        m_phase_hundreds = 3 * (mi.get_whiteknight() + mi.get_whitebishop() + mi.get_blackknight() +
+                                mi.get_blackbishop()) +
+                           5 * (mi.get_whiterook() + mi.get_blackrook()) +
+                           9 * (mi.get_whitequeen() + mi.get_blackqueen());
+    }
+    int const hundreds = m_phase_hundreds;
+    m_phase            = m_phase_of[hundreds];
     m_endgame = 1.0f - m_phase;
     return 100 * hundreds;
 }
@@ -299,7 +303,7 @@ int Evaluation::passed_pawn_value(int colour) const {
     bool const white        = colour == 0;
     Square const enemy_king = white ? p.black_kingsfield() : p.white_kingsfield();
     BitBoard const& passed  = m_pawn->passed[colour];
-    BitBoard const& stop    = m_pawn->stop[colour];
+    BitBoard const stop     = m_pawn->stop(colour);
 
     static constexpr int king_penalty[5] = {150, 150, 75, 35, 15};
     int const d                          = m_distance(enemy_king, passed);
@@ -328,7 +332,7 @@ int Evaluation::passed_pawn_value(int colour) const {
             if (m_distance(enemy_king, queening) > 8 - rank) v += unstoppable[rank];
         }
     }
-    BitBoard const& behind = m_pawn->behind[colour];
+    BitBoard const behind = m_pawn->behind(colour);
     if (own_rooks & behind) v += 50;
     if (enemy_rooks & behind) v -= 50;
     return v < 0 ? 0 : v;
@@ -340,8 +344,8 @@ void Evaluation::compute_development() {
     BitBoard const& occ    = p.pieces();
     int dev                = -20 * count((p.white_knight() | p.white_bishop()) & rank1) +
               20 * count((p.black_knight() | p.black_bishop()) & rank8);
-    dev += 20 * count(p.white_rook() & m_pawn->open[0]) -
-           20 * count(p.black_rook() & m_pawn->open[1]);
+    dev +=
+        20 * count(p.white_rook() & m_pawn->open(0)) - 20 * count(p.black_rook() & m_pawn->open(1));
     BitBoard const& wp = p.white_pawn();
     BitBoard const& bp = p.black_pawn();
     if (has(wp, c2) && has(occ, c3)) dev -= 10;
@@ -377,12 +381,19 @@ void Evaluation::compute_king_safety() {
         static_cast<float>(20 * (((rights & 0xFF) != 0) - (rights > 255)));
     m_features[f_pawn_storm] = static_cast<float>(5 * (count(wp & bbf) - count(bp & wbf)));
     m_features[f_open_files_on_king] =
-        static_cast<float>(15 * (count(bbox & m_pawn->open[0]) - count(wbox & m_pawn->open[1])));
+        static_cast<float>(15 * (count(bbox & m_pawn->open(0)) - count(wbox & m_pawn->open(1))));
 
-    // Knights, bishops, rooks, queens: codes 2-5 for White, 10-13 for Black.
+    // Knights, bishops, rooks, queens: codes 2-5 for White, 10-13 for Black. A kind that
+    // neither side has scores 0 in all three (its attack counts are 0).
     for (int k = 0; k < 4; ++k) {
         BitBoard const& white = p.piece(2 + k);
         BitBoard const& black = p.piece(10 + k);
+        if (!(white | black)) {
+            m_features[f_knight_king_contact + k]        = 0.0f;
+            m_features[f_knight_battlefield_contact + k] = 0.0f;
+            m_features[f_knight_battlefield_attack + k]  = 0.0f;
+            continue;
+        }
         m_features[f_knight_king_contact + k] =
             flag(static_cast<bool>(white & bbox)) - flag(static_cast<bool>(black & wbox));
         m_features[f_knight_battlefield_contact + k] =
@@ -400,8 +411,8 @@ void Evaluation::compute_king_activity() {
     Square const bk        = p.black_kingsfield();
     int aw, ab;
     if (p.white_pawn() | p.black_pawn()) {
-        aw = -2 * m_distance(wk, m_pawn->weak[1]) - 3 * m_distance(wk, m_pawn->front[0]);
-        ab = -2 * m_distance(bk, m_pawn->weak[0]) - 3 * m_distance(bk, m_pawn->front[1]);
+        aw = -2 * m_distance(wk, m_pawn->weak[1]) - 3 * m_distance(wk, m_pawn->front(0));
+        ab = -2 * m_distance(bk, m_pawn->weak[0]) - 3 * m_distance(bk, m_pawn->front(1));
     } else {
         auto central = [](BitBoard const& king) {
             return static_cast<int>(static_cast<bool>(king & centre)) +

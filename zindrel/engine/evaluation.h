@@ -105,15 +105,23 @@ class Evaluation {
         BitBoard passed;
         std::array<BitBoard, 2> battlefield;
     };
-    // One result of the search's table, with the position it belongs to (an unused slot holds
-    // no kings and fits no position).
-    struct Result {
-        std::array<BitBoard, 12> pieces; // codes 1-6, then 9-14
-        PieceSquareTables::Sums pst;
-        uint16_t rights;
+    // What the features depend on besides the side to move: the placement (both colours' pieces,
+    // then the pawns, knights, bishops, rooks and queens of both; the kings are the rest), the
+    // piece-square sums of each kind for both colours (middle game, endgame; bit for bit, as
+    // they carry the rounding of their own history) and the castling rights.
+    struct Inputs {
+        std::array<BitBoard, 7> sets;
+        std::array<float, 12> pst;
+        uint64_t rights;
+    };
+    static_assert(sizeof(Inputs) == 7 * 8 + 12 * 4 + 8, "inputs are compared as bytes");
+    // One result of the search's table, with the inputs it belongs to (an unused slot holds no
+    // pieces and fits no position).
+    struct alignas(64) Result {
+        Inputs inputs;
         Outcome outcome;
     };
-    static constexpr std::size_t result_slots = 2048;
+    static constexpr std::size_t result_slots = 4096;
     // Every feature and the sums of their terms but the side to move's.
     void compute_all();
     // The evaluation of an outcome for the side to move (side to move's term, draw divisor,
@@ -121,7 +129,8 @@ class Evaluation {
     int finish(Outcome const& o);
     // The key of the position without the side to move, which chooses the slot.
     uint64_t result_key() const;
-    bool fits(Result const& r) const;
+    // The inputs of the current position.
+    void inputs(Inputs& in) const;
 
     ChessPosition const& m_position;
     PawnHashTable m_pawn_hash;
@@ -145,13 +154,14 @@ class Evaluation {
     float m_endgame;
     // The phase of n hundred of non-pawn material (each count of the signature is at most 15).
     std::array<float, 3 * 60 + 5 * 30 + 9 * 30 + 1> m_phase_of{};
+    // The material signature whose count of hundreds was worked out last (the bare kings, 0,
+    // count 0).
+    uint64_t m_phase_signature = 0;
+    int m_phase_hundreds       = 0;
     std::array<int, 2> m_shield;
     float m_total;
     // The outcome of the last evaluation, and the search's table of results (a power of two
     // of slots, one per key, a new result replacing the old).
     Outcome m_last{};
     std::vector<Result> m_results;
-    // The key each slot was last stored for: a slot whose key differs cannot fit, and these 16
-    // KiB are read instead of a whole result.
-    std::vector<uint64_t> m_result_keys;
 };

@@ -19,22 +19,8 @@ constexpr std::array<uint8_t, 256> make_island_table() {
     return t;
 }
 
-BitBoard north_fill(BitBoard b) {
-    b |= b << 8;
-    b |= b << 16;
-    b |= b << 32;
-    return b;
-}
-
-BitBoard south_fill(BitBoard b) {
-    b |= b >> 8;
-    b |= b >> 16;
-    b |= b >> 32;
-    return b;
-}
-
 BitBoard file_fill(BitBoard const& b) {
-    return south_fill(north_fill(b));
+    return PHTrecord::south_fill(PHTrecord::north_fill(b));
 }
 
 // The squares one file left and right of the set's squares.
@@ -69,40 +55,36 @@ const std::array<uint8_t, 256> PHTrecord::pawn_island_table = make_island_table(
 
 // All sets with shifts and fills; nothing wraps round the board edge.
 void PHTrecord::set_pawns(BitBoard const& w, BitBoard const& b) {
-    open[0] = ~file_fill(w);
-    open[1] = ~file_fill(b);
+    std::array<BitBoard, 2> const open{~file_fill(w), ~file_fill(b)};
+    open_files[0] = static_cast<uint8_t>(BitBoard::to_ull(open[0]) & 0xFF);
+    open_files[1] = static_cast<uint8_t>(BitBoard::to_ull(open[1]) & 0xFF);
 
     // An isolated pawn has files without own pawns (or the edge) on both sides.
     BitBoard const w_iso =
         w & (((open[0] >> 1) & not_h_file) | h_file) & (((open[0] << 1) & not_a_file) | a_file);
     BitBoard const b_iso =
         b & (((open[1] >> 1) & not_h_file) | h_file) & (((open[1] << 1) & not_a_file) | a_file);
-    isolated = b_iso.popcount() - w_iso.popcount();
+    isolated = static_cast<int8_t>(b_iso.popcount() - w_iso.popcount());
 
     weak[0]    = w & ~north_fill(sideways(w));
     weak[1]    = b & ~south_fill(sideways(b));
-    weak_count = weak[1].popcount() - weak[0].popcount();
+    weak_count = static_cast<int8_t>(weak[1].popcount() - weak[0].popcount());
 
     passed[0] = w & ~south_fill((b | sideways(b)) >> 8);
     passed[1] = b & ~north_fill((w | sideways(w)) << 8);
-    stop[0]   = passed[0] << 8;
-    stop[1]   = passed[1] >> 8;
-    front[0]  = north_fill(passed[0] << 16);
-    front[1]  = south_fill(passed[1] >> 16);
-    for (int c = 0; c < 2; ++c)
-        behind[c] = file_fill(passed[c]) & ~(passed[c] | stop[c] | front[c]);
 
     BitBoard const w_connected = passed[0] & sideways(file_fill(passed[0]));
     BitBoard const b_connected = passed[1] & sideways(file_fill(passed[1]));
-    passed_score[0]            = rank_score(passed[0], rank4, rank5, rank6, rank7) +
-                      rank_score(w_connected, rank4, rank5, rank6, rank7);
-    passed_score[1] = rank_score(passed[1], rank5, rank4, rank3, rank2) +
-                      rank_score(b_connected, rank5, rank4, rank3, rank2);
+    passed_score[0] = static_cast<int16_t>(rank_score(passed[0], rank4, rank5, rank6, rank7) +
+                                           rank_score(w_connected, rank4, rank5, rank6, rank7));
+    passed_score[1] = static_cast<int16_t>(rank_score(passed[1], rank5, rank4, rank3, rank2) +
+                                           rank_score(b_connected, rank5, rank4, rank3, rank2));
 
-    islands                   = pawn_island_table[file_mask(b)] - pawn_island_table[file_mask(w)];
-    doubled                   = doubled_count(b, false) - doubled_count(w, true);
+    islands =
+        static_cast<int8_t>(pawn_island_table[file_mask(b)] - pawn_island_table[file_mask(w)]);
+    doubled = static_cast<int8_t>(doubled_count(b, false) - doubled_count(w, true));
     BitBoard const rook_files = a_file | h_file;
-    rook_pawns                = (b & rook_files).popcount() - (w & rook_files).popcount();
+    rook_pawns = static_cast<int8_t>((b & rook_files).popcount() - (w & rook_files).popcount());
 }
 
 PawnHashTable::PawnHashTable()

@@ -9,29 +9,56 @@
 #include "bitboard.h"
 
 // Sets index 0 White, 1 Black; "in front" is towards rank 8 for White, rank 1 for Black.
-// Counts are Black minus White.
-struct PHTrecord {
-    uint64_t key = 0;                  // pawn key of the structure; 0 in an empty record
-    std::array<BitBoard, 2> passed{};  // no enemy pawn ahead on the same or an adjacent file
-    std::array<BitBoard, 2> stop{};    // squares one rank ahead of the passers
-    std::array<BitBoard, 2> front{};   // squares two or more ranks ahead of a passer, its file
-    std::array<BitBoard, 2> behind{};  // rest of the passers' files: the squares behind them
-    std::array<BitBoard, 2> weak{};    // no own pawn on an adjacent file level or behind
-    std::array<BitBoard, 2> open{};    // files without own pawns
-    std::array<int, 2> passed_score{}; // 25/50/100/200 by rank, connected passers twice
-    int doubled    = 0;
-    int weak_count = 0;
-    int isolated   = 0;
-    int islands    = 0;
-    int rook_pawns = 0;
+// Counts are Black minus White. A record fills one cache line: the stop, front, behind and open
+// sets follow from the passers and the file masks, and are worked out when asked for.
+struct alignas(64) PHTrecord {
+    uint64_t key = 0;                      // pawn key of the structure; 0 in an empty record
+    std::array<BitBoard, 2> passed{};      // no enemy pawn ahead on the same or an adjacent file
+    std::array<BitBoard, 2> weak{};        // no own pawn on an adjacent file level or behind
+    std::array<int16_t, 2> passed_score{}; // 25/50/100/200 by rank, connected passers twice
+    std::array<uint8_t, 2> open_files{};   // bit f: file f holds no own pawn
+    int8_t doubled    = 0;
+    int8_t weak_count = 0;
+    int8_t isolated   = 0;
+    int8_t islands    = 0;
+    int8_t rook_pawns = 0;
 
     void clear() { *this = PHTrecord(); }
     // Computes every field but the key from the two pawn sets.
     void set_pawns(BitBoard const& white, BitBoard const& black);
 
+    // Squares one rank ahead of the passers.
+    BitBoard stop(int colour) const { return colour == 0 ? passed[0] << 8 : passed[1] >> 8; }
+    // Squares two or more ranks ahead of a passer, on its file.
+    BitBoard front(int colour) const {
+        return colour == 0 ? north_fill(passed[0] << 16) : south_fill(passed[1] >> 16);
+    }
+    // The rest of the passers' files: the squares behind them.
+    BitBoard behind(int colour) const {
+        return south_fill(north_fill(passed[colour])) &
+               ~(passed[colour] | stop(colour) | front(colour));
+    }
+    // All squares of the files without own pawns.
+    BitBoard open(int colour) const { return BitBoard(open_files[colour] * 0x0101010101010101ULL); }
+
     // Islands (runs of set bits) of every 8-bit file mask.
     static const std::array<uint8_t, 256> pawn_island_table;
+
+    // A set with every square in front of its members (towards rank 8, or rank 1) added.
+    static BitBoard north_fill(BitBoard b) {
+        b |= b << 8;
+        b |= b << 16;
+        b |= b << 32;
+        return b;
+    }
+    static BitBoard south_fill(BitBoard b) {
+        b |= b >> 8;
+        b |= b >> 16;
+        b |= b >> 32;
+        return b;
+    }
 };
+static_assert(sizeof(PHTrecord) == 64, "a pawn record fills one cache line");
 
 class PawnHashTable {
   public:

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <cstring>
 #include <iostream>
 #include <utility>
 
@@ -15,10 +14,6 @@
 class PieceSquareTables {
   public:
     using Table = std::array<std::array<float, 64>, 15>;
-    // The sums of one moment, to compare with later ones.
-    struct Sums {
-        std::array<float, 15> mg, eg;
-    };
 
     PieceSquareTables();
 
@@ -36,13 +31,6 @@ class PieceSquareTables {
     // Incremental update for a move about to be made / just taken back (null move: nothing).
     void make_move(Move const& m);
     void unmake_move(Move const& m);
-
-    operator Sums() const { return Sums{m_mg_sum, m_eg_sum}; }
-    // The sums are bit for bit those of the given moment.
-    bool same_sums(Sums const& s) const {
-        return std::memcmp(s.mg.data(), m_mg_sum.data(), sizeof m_mg_sum) == 0 &&
-               std::memcmp(s.eg.data(), m_eg_sum.data(), sizeof m_eg_sum) == 0;
-    }
 
     // Middle-game and endgame sums over all codes, and per kind (White code plus Black code).
     std::pair<float, float> get_score() const;

@@ -199,8 +199,7 @@ void SearchThread::iterative_search() {
     // move, or else the first legal move that the root restriction keeps.
     if (m_result_move.word() == 0) m_result_move = best_move();
     if (m_result_move.word() == 0) {
-        Move buffer[MoveList::capacity];
-        MoveList list(buffer);
+        MoveList list;
         m_root_generator.generate_moves(chessposition(), list);
         select_searchmoves(list);
         if (list.size() > 0) m_result_move = list[0];
