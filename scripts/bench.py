@@ -110,7 +110,10 @@ def perft_times(bin_dir):
     t = Uci([os.path.join(bin_dir, "tolvane")])
     try:
         t.send("console")
-        t.until("^# Noise for PV")
+        # The console allocates its tables after the settings lines, before its prompt: a
+        # "perft 0" answered first means the start-up is over.
+        t.send("perft 0")
+        t.until(r"^# 0:\s")
         tolvane_s = timed(t, "perft 6", r"^# 6:\s")
     finally:
         t.close()

@@ -120,7 +120,8 @@ inline bool castle_refused_at_once(int from, int to) {
            board_piece[(from + to) / 2] != NO_PIECE;
 }
 
-inline int make_move(move_record move) {
+// make_move when the caller knows the side to move: mover is side_to_move.
+[[gnu::always_inline]] inline int make_move_for(move_record move, int mover) {
     // The short road: a plain move, the position's check and pins known, not in check, a man
     // that is neither the king nor pinned; nothing to test once the move is made.
     const int len = game_history_len;
@@ -132,24 +133,29 @@ inline int make_move(move_record move) {
     const int kind      = board_piece[move.from];
     if (kind == KING || rec[-1].gives_check != 0 || (rec[-1].pinned & square_bit(move.from)))
         return make_move_on_long_road(move.score, move.from, move.to, move.type);
-    const int mover = side_to_move, captured = board_piece[move.to];
+    const int captured = board_piece[move.to];
     play_plain_move(*rec, move, mover, kind, captured);
     if (captured != NO_PIECE) update_material_sum(1 - mover);
     assert(position_is_consistent());
     return 1;
 }
 
-inline void unmake_move() {
+inline int make_move(move_record move) {
+    return make_move_for(move, side_to_move);
+}
+
+// unmake_move when the caller knows the mover of the top record.
+[[gnu::always_inline]] inline void unmake_move_for(int mover) {
     const int len             = game_history_len - 1;
     const history_record& rec = game_history[len];
     game_history_len          = len;
     --search_ply;
-    const int other = side_to_move, mover = 1 - other;
-    side_to_move  = mover;
-    castle_rights = rec.castle_rights;
-    ep_square     = rec.ep_square;
-    fifty_counter = rec.fifty_counter;
-    hash_key      = rec.hash_key;
+    const int other = 1 - mover;
+    side_to_move    = mover;
+    castle_rights   = rec.castle_rights;
+    ep_square       = rec.ep_square;
+    fifty_counter   = rec.fifty_counter;
+    hash_key        = rec.hash_key;
     if (!is_plain_move_type(rec.move.type)) {
         unmake_any_move(rec);
         return;
@@ -164,4 +170,8 @@ inline void unmake_move() {
         update_material_sum(other);
     }
     assert(position_is_consistent());
+}
+
+inline void unmake_move() {
+    unmake_move_for(1 - side_to_move);
 }

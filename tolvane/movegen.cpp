@@ -280,10 +280,10 @@ template <bool CAPTURES, bool SCORED> int generate_for_side_to_move(move_record*
                                  : generator<CAPTURES, SCORED, BLACK>(list).generate();
 }
 
-// Perft's list: no ordering scores. Out of line, so that the generator and perft's loop of
-// make and unmake each keep their own values in registers.
-[[gnu::noinline]] int generate_unscored(move_record* list) {
-    return generate_for_side_to_move<false, false>(list);
+// Perft's list for COLOUR to move: no ordering scores. Out of line, so that the generator and
+// perft's loop of make and unmake each keep their own values in registers.
+template <int COLOUR> [[gnu::noinline]] int generate_unscored(move_record* list) {
+    return generator<false, false, COLOUR>(list).generate();
 }
 
 } // namespace
@@ -307,23 +307,28 @@ int generate_root_moves() {
     return legal;
 }
 
-uint64_t perft(int depth) {
+// perft for COLOUR to move: the side is known at each level, so make and unmake need not read it.
+template <int COLOUR> static uint64_t perft_for(int depth) {
     if (depth <= 0) return 1;
     move_record list[MAX_MOVES];
-    int count      = generate_unscored(list);
+    int count      = generate_unscored<COLOUR>(list);
     uint64_t nodes = 0;
     if (depth == 1) {
         for (int i = 0; i < count; ++i)
-            if (make_move(list[i])) {
+            if (make_move_for(list[i], COLOUR)) {
                 ++nodes;
-                unmake_move();
+                unmake_move_for(COLOUR);
             }
         return nodes;
     }
     for (int i = 0; i < count; ++i)
-        if (make_move(list[i])) {
-            nodes += perft(depth - 1);
-            unmake_move();
+        if (make_move_for(list[i], COLOUR)) {
+            nodes += perft_for<1 - COLOUR>(depth - 1);
+            unmake_move_for(COLOUR);
         }
     return nodes;
+}
+
+uint64_t perft(int depth) {
+    return side_to_move == WHITE ? perft_for<WHITE>(depth) : perft_for<BLACK>(depth);
 }
