@@ -155,9 +155,9 @@ def main():
     print()
     for engine, ref in REFERENCES.items():
         ratios = [s / r if r else 0.0 for s, r in zip(speeds[engine], speeds[ref])]
-        print("%s / %s: %.2f (per position %s)" % (engine, ref, totals[engine] / totals[ref],
+        print("%s / %s: %.3f (per position %s)" % (engine, ref, totals[engine] / totals[ref],
                                                    " ".join("%.2f" % r for r in ratios)))
-    print("zindrel / toga2: %.2f" % (totals["zindrel"] / totals["toga2"]))
+    print("zindrel / toga2: %.3f" % (totals["zindrel"] / totals["toga2"]))
 
     times = []
     for r in range(rounds):
@@ -167,7 +167,7 @@ def main():
     stockfish_s = min(s for _, s in times)
     print()
     print("perft 6 from the start position, best of %d rounds: tolvane %.2f s, stockfish %.2f s, "
-          "ratio %.2f" % (rounds, tolvane_s, stockfish_s, tolvane_s / stockfish_s))
+          "ratio %.3f" % (rounds, tolvane_s, stockfish_s, tolvane_s / stockfish_s))
 
 
 if __name__ == "__main__":
