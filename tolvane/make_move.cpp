@@ -386,7 +386,6 @@ static int make_tested_move(move_record move) {
         unmake_move();
         return 0;
     }
-    if (captured != NO_PIECE) update_material_sum(1 - mover);
     assert(position_is_consistent());
     return 1;
 }

@@ -72,8 +72,9 @@ inline void shift_man(int from, int to, int colour, int kind) {
     rec.checker       = NOT_ASKED;
 }
 
-// The board, key and state changes of a plain move of the man of kind taking captured
-// (NO_PIECE for none), recorded in rec, the next free history record; nothing is tested.
+// The board, key, state and material changes of a plain move of the man of kind taking
+// captured (NO_PIECE for none), recorded in rec, the next free history record; nothing is
+// tested.
 [[gnu::always_inline]] inline void play_plain_move(history_record& rec, move_record move, int mover,
                                                    int kind, int captured) {
     const int from = move.from, to = move.to, other = 1 - mover;
@@ -93,6 +94,7 @@ inline void shift_man(int from, int to, int colour, int kind) {
         key ^= zobrist_keys.piece[other][captured][to];
         colour_squares[other] ^= square_bit(to);
         --piece_counts[other][captured];
+        update_material_sum(other);
         fifty = 0;
     }
     fifty_counter    = fifty;
@@ -131,11 +133,10 @@ inline bool castle_refused_at_once(int from, int to) {
     }
     history_record* rec = &game_history[len];
     const int kind      = board_piece[move.from];
-    if (kind == KING || rec[-1].gives_check != 0 || (rec[-1].pinned & square_bit(move.from)))
+    if (kind == KING || rec[-1].gives_check != 0 || ((rec[-1].pinned >> move.from) & 1))
         return make_move_on_long_road(move.score, move.from, move.to, move.type);
     const int captured = board_piece[move.to];
     play_plain_move(*rec, move, mover, kind, captured);
-    if (captured != NO_PIECE) update_material_sum(1 - mover);
     assert(position_is_consistent());
     return 1;
 }
