@@ -233,6 +233,13 @@ int last_move_gives_check() {
     return rec.gives_check;
 }
 
+int learn_check_and_pins() {
+    if (side_to_move_in_check()) return 0;
+    history_record& rec = game_history[game_history_len - 1];
+    if (rec.pinned == PINS_NOT_ASKED) rec.pinned = pinned_men(side_to_move);
+    return 1;
+}
+
 // make_move for every type of move, castlings only once allowed; make_move itself takes
 // ordinary moves and double steps on a shorter road.
 static int make_any_move(move_record move) {

@@ -40,6 +40,10 @@ inline int castle_pieces_in_place(int colour, int wing) {
 // any but a plain move, from its record, once unmake_move has restored the rest. The move
 // comes as its four fields, as the short road holds them.
 int make_move_on_long_road(int score, int from, int to, int type);
+// With at least one move made: works out whether the side to move is in check and, when it is
+// not, its pinned men, both kept in the top record, as the first make_move of the position
+// would. 1 when not in check.
+int learn_check_and_pins();
 void unmake_any_move(const history_record& rec);
 
 // Moves that need none of castling, en passant and promotion: ordinary moves, captures and

@@ -310,6 +310,9 @@ int generate_root_moves() {
 // perft for COLOUR to move: the side is known at each level, so make and unmake need not read it.
 template <int COLOUR> static uint64_t perft_for(int depth) {
     if (depth <= 0) return 1;
+    // Check and pins learned before the loop, so that make takes its first move on the short
+    // road too.
+    if (game_history_len > 0) learn_check_and_pins();
     move_record list[MAX_MOVES];
     int count      = generate_unscored<COLOUR>(list);
     uint64_t nodes = 0;
