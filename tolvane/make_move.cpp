@@ -403,9 +403,16 @@ static int make_castle(move_record move) {
     return make_any_move(move);
 }
 
-int make_move_on_long_road(int score, int from, int to, int type) {
+// Out of line, so that its roads stay inlined in it alone.
+[[gnu::noinline]] int make_move_on_long_road(int score, int from, int to, int type) {
     const move_record move = {score, from, to, type};
     if (type == MOVE_CASTLE) return make_castle(move);
     if (!is_plain_move_type(type)) return make_any_move(move);
     return make_tested_move(move);
+}
+
+int made_on_long_road_and_taken_back(move_record move) {
+    if (!make_move_on_long_road(move.score, move.from, move.to, move.type)) return 0;
+    unmake_move();
+    return 1;
 }

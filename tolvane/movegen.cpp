@@ -317,11 +317,17 @@ template <int COLOUR> static uint64_t perft_for(int depth) {
     int count      = generate_unscored<COLOUR>(list);
     uint64_t nodes = 0;
     if (depth == 1) {
-        for (int i = 0; i < count; ++i)
-            if (make_move_for(list[i], COLOUR)) {
+        // The short road's make and unmake inline and apart from the others, so that the take
+        // back works from the values the make has in hand.
+        for (int i = 0; i < count; ++i) {
+            if (takes_short_road(list[i])) {
+                make_move_on_short_road(list[i], COLOUR);
                 ++nodes;
-                unmake_move_for(COLOUR);
+                unmake_move_for(COLOUR, true);
+            } else {
+                nodes += made_and_taken_back(list[i]);
             }
+        }
         return nodes;
     }
     for (int i = 0; i < count; ++i)
