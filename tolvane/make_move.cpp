@@ -233,6 +233,13 @@ int last_move_gives_check() {
     return rec.gives_check;
 }
 
+int learn_check_and_pins() {
+    if (side_to_move_in_check()) return 0;
+    history_record& rec = game_history[game_history_len - 1];
+    if (rec.pinned == PINS_NOT_ASKED) rec.pinned = pinned_men(side_to_move);
+    return 1;
+}
+
 // make_move for every type of move, castlings only once allowed; make_move itself takes
 // ordinary moves and double steps on a shorter road.
 static int make_any_move(move_record move) {
@@ -386,7 +393,6 @@ static int make_tested_move(move_record move) {
         unmake_move();
         return 0;
     }
-    if (captured != NO_PIECE) update_material_sum(1 - mover);
     assert(position_is_consistent());
     return 1;
 }
@@ -397,9 +403,16 @@ static int make_castle(move_record move) {
     return make_any_move(move);
 }
 
-int make_move_on_long_road(int score, int from, int to, int type) {
+// Out of line, so that its roads stay inlined in it alone.
+[[gnu::noinline]] int make_move_on_long_road(int score, int from, int to, int type) {
     const move_record move = {score, from, to, type};
     if (type == MOVE_CASTLE) return make_castle(move);
     if (!is_plain_move_type(type)) return make_any_move(move);
     return make_tested_move(move);
+}
+
+int made_on_long_road_and_taken_back(move_record move) {
+    if (!make_move_on_long_road(move.score, move.from, move.to, move.type)) return 0;
+    unmake_move();
+    return 1;
 }

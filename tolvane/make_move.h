@@ -13,6 +13,8 @@
 inline int make_move(move_record move);
 // Takes back the top record of game_history. Only after a make_move that returned 1.
 inline void unmake_move();
+// make_move on the long road and, when made, unmake_move; 1 when made.
+int made_on_long_road_and_taken_back(move_record move);
 
 // The key the position will have after move when it is an ordinary move, a capture or a double
 // step; for castling, en passant and promotions the current key.
@@ -40,6 +42,10 @@ inline int castle_pieces_in_place(int colour, int wing) {
 // any but a plain move, from its record, once unmake_move has restored the rest. The move
 // comes as its four fields, as the short road holds them.
 int make_move_on_long_road(int score, int from, int to, int type);
+// With at least one move made: works out whether the side to move is in check and, when it is
+// not, its pinned men, both kept in the top record, as the first make_move of the position
+// would. 1 when not in check.
+int learn_check_and_pins();
 void unmake_any_move(const history_record& rec);
 
 // Moves that need none of castling, en passant and promotion: ordinary moves, captures and
@@ -72,8 +78,9 @@ inline void shift_man(int from, int to, int colour, int kind) {
     rec.checker       = NOT_ASKED;
 }
 
-// The board, key and state changes of a plain move of the man of kind taking captured
-// (NO_PIECE for none), recorded in rec, the next free history record; nothing is tested.
+// The board, key, state and material changes of a plain move of the man of kind taking
+// captured (NO_PIECE for none), recorded in rec, the next free history record; nothing is
+// tested.
 [[gnu::always_inline]] inline void play_plain_move(history_record& rec, move_record move, int mover,
                                                    int kind, int captured) {
     const int from = move.from, to = move.to, other = 1 - mover;
@@ -93,6 +100,7 @@ inline void shift_man(int from, int to, int colour, int kind) {
         key ^= zobrist_keys.piece[other][captured][to];
         colour_squares[other] ^= square_bit(to);
         --piece_counts[other][captured];
+        update_material_sum(other);
         fifty = 0;
     }
     fifty_counter    = fifty;
@@ -120,22 +128,59 @@ inline bool castle_refused_at_once(int from, int to) {
            board_piece[(from + to) / 2] != NO_PIECE;
 }
 
+// The short road of make_move: a plain move, the position's check and pins known, not in
+// check, a man that is neither the king nor pinned; nothing to test once the move is made.
+// Its two tests: the move's type and the history's length (at least one record, room for one
+// more), then the man of kind on from, with last the top record.
+inline bool short_road_move(move_record move, int len) {
+    return is_plain_move_type(move.type) &&
+           static_cast<unsigned>(len - 1) < MAX_GAME_HISTORY - 1u;
+}
+inline bool short_road_man(int kind, const history_record& last, int from) {
+    return kind != KING && last.gives_check == 0 && !((last.pinned >> from) & 1);
+}
+
+// Whether make_move takes move on the short road.
+[[gnu::always_inline]] inline bool takes_short_road(move_record move) {
+    const int len = game_history_len;
+    return short_road_move(move, len) &&
+           short_road_man(board_piece[move.from], game_history[len - 1], move.from);
+}
+
+// make_move of a move that takes_short_road: mover is side_to_move.
+[[gnu::always_inline]] inline void make_move_on_short_road(move_record move, int mover) {
+    history_record& rec = game_history[game_history_len];
+    play_plain_move(rec, move, mover, board_piece[move.from], board_piece[move.to]);
+    assert(position_is_consistent());
+}
+
+// Whether move is a castling that castle_refused_at_once.
+inline bool refused_at_once(move_record move) {
+    return move.type == MOVE_CASTLE && castle_refused_at_once(move.from, move.to);
+}
+
+// make_move of any other move.
+inline int make_move_off_short_road(move_record move) {
+    if (refused_at_once(move)) return 0;
+    return make_move_on_long_road(move.score, move.from, move.to, move.type);
+}
+
+// 1 when move, one that does not take the short road, is legal: found by making it and taking
+// it back.
+inline int made_and_taken_back(move_record move) {
+    if (refused_at_once(move)) return 0;
+    return made_on_long_road_and_taken_back(move);
+}
+
 // make_move when the caller knows the side to move: mover is side_to_move.
 [[gnu::always_inline]] inline int make_move_for(move_record move, int mover) {
-    // The short road: a plain move, the position's check and pins known, not in check, a man
-    // that is neither the king nor pinned; nothing to test once the move is made.
     const int len = game_history_len;
-    if (!is_plain_move_type(move.type) || static_cast<unsigned>(len - 1) >= MAX_GAME_HISTORY - 1u) {
-        if (move.type == MOVE_CASTLE && castle_refused_at_once(move.from, move.to)) return 0;
-        return make_move_on_long_road(move.score, move.from, move.to, move.type);
-    }
+    if (!short_road_move(move, len)) return make_move_off_short_road(move);
     history_record* rec = &game_history[len];
     const int kind      = board_piece[move.from];
-    if (kind == KING || rec[-1].gives_check != 0 || (rec[-1].pinned & square_bit(move.from)))
+    if (!short_road_man(kind, rec[-1], move.from))
         return make_move_on_long_road(move.score, move.from, move.to, move.type);
-    const int captured = board_piece[move.to];
-    play_plain_move(*rec, move, mover, kind, captured);
-    if (captured != NO_PIECE) update_material_sum(1 - mover);
+    play_plain_move(*rec, move, mover, kind, board_piece[move.to]);
     assert(position_is_consistent());
     return 1;
 }
@@ -144,8 +189,9 @@ inline int make_move(move_record move) {
     return make_move_for(move, side_to_move);
 }
 
-// unmake_move when the caller knows the mover of the top record.
-[[gnu::always_inline]] inline void unmake_move_for(int mover) {
+// unmake_move when the caller knows the mover of the top record; plain when the caller knows
+// that it is a plain move (one made on the short road).
+[[gnu::always_inline]] inline void unmake_move_for(int mover, bool plain = false) {
     const int len             = game_history_len - 1;
     const history_record& rec = game_history[len];
     game_history_len          = len;
@@ -156,7 +202,7 @@ inline int make_move(move_record move) {
     ep_square       = rec.ep_square;
     fifty_counter   = rec.fifty_counter;
     hash_key        = rec.hash_key;
-    if (!is_plain_move_type(rec.move.type)) {
+    if (!plain && !is_plain_move_type(rec.move.type)) {
         unmake_any_move(rec);
         return;
     }

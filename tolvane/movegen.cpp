@@ -310,15 +310,24 @@ int generate_root_moves() {
 // perft for COLOUR to move: the side is known at each level, so make and unmake need not read it.
 template <int COLOUR> static uint64_t perft_for(int depth) {
     if (depth <= 0) return 1;
+    // Check and pins learned before the loop, so that make takes its first move on the short
+    // road too.
+    if (game_history_len > 0) learn_check_and_pins();
     move_record list[MAX_MOVES];
     int count      = generate_unscored<COLOUR>(list);
     uint64_t nodes = 0;
     if (depth == 1) {
-        for (int i = 0; i < count; ++i)
-            if (make_move_for(list[i], COLOUR)) {
+        // The short road's make and unmake inline and apart from the others, so that the take
+        // back works from the values the make has in hand.
+        for (int i = 0; i < count; ++i) {
+            if (takes_short_road(list[i])) {
+                make_move_on_short_road(list[i], COLOUR);
                 ++nodes;
-                unmake_move_for(COLOUR);
+                unmake_move_for(COLOUR, true);
+            } else {
+                nodes += made_and_taken_back(list[i]);
             }
+        }
         return nodes;
     }
     for (int i = 0; i < count; ++i)
