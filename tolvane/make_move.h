@@ -189,25 +189,26 @@ inline int make_move(move_record move) {
     return make_move_for(move, side_to_move);
 }
 
-// unmake_move when the caller knows the mover of the top record; plain when the caller knows
-// that it is a plain move (one made on the short road).
-[[gnu::always_inline]] inline void unmake_move_for(int mover, bool plain = false) {
+// unmake_move's first part: pops the top record, of a move by mover, and restores side,
+// counters, rights and key from it. Returns the record.
+[[gnu::always_inline]] inline const history_record& pop_record(int mover) {
     const int len             = game_history_len - 1;
     const history_record& rec = game_history[len];
     game_history_len          = len;
     --search_ply;
+    side_to_move  = mover;
+    castle_rights = rec.castle_rights;
+    ep_square     = rec.ep_square;
+    fifty_counter = rec.fifty_counter;
+    hash_key      = rec.hash_key;
+    return rec;
+}
+
+// unmake_move's board part for a plain move by mover of the man of kind from -> to that took
+// captured (NO_PIECE for none).
+[[gnu::always_inline]] inline void take_back_plain_move(int mover, int from, int to, int kind,
+                                                        int captured) {
     const int other = 1 - mover;
-    side_to_move    = mover;
-    castle_rights   = rec.castle_rights;
-    ep_square       = rec.ep_square;
-    fifty_counter   = rec.fifty_counter;
-    hash_key        = rec.hash_key;
-    if (!plain && !is_plain_move_type(rec.move.type)) {
-        unmake_any_move(rec);
-        return;
-    }
-    const int from = rec.move.from, to = rec.move.to, captured = rec.captured;
-    const int kind = board_piece[to];
     shift_man(to, from, mover, kind);
     if (kind == KING) king_square[mover] = from;
     if (captured != NO_PIECE) {
@@ -215,6 +216,26 @@ inline int make_move(move_record move) {
         ++piece_counts[other][captured];
         update_material_sum(other);
     }
+}
+
+// unmake_move when the caller knows the mover of the top record.
+[[gnu::always_inline]] inline void unmake_move_for(int mover) {
+    const history_record& rec = pop_record(mover);
+    if (!is_plain_move_type(rec.move.type)) {
+        unmake_any_move(rec);
+        return;
+    }
+    take_back_plain_move(mover, rec.move.from, rec.move.to, board_piece[rec.move.to],
+                         rec.captured);
+    assert(position_is_consistent());
+}
+
+// unmake_move of a move made on the short road by mover, when the caller knows what its record
+// holds: the man of kind went from -> to and took captured.
+[[gnu::always_inline]] inline void unmake_short_road_move(int mover, int from, int to, int kind,
+                                                          int captured) {
+    pop_record(mover);
+    take_back_plain_move(mover, from, to, kind, captured);
     assert(position_is_consistent());
 }
 

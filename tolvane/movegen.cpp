@@ -317,15 +317,17 @@ template <int COLOUR> static uint64_t perft_for(int depth) {
     int count      = generate_unscored<COLOUR>(list);
     uint64_t nodes = 0;
     if (depth == 1) {
-        // The short road's make and unmake inline and apart from the others, so that the take
-        // back works from the values the make has in hand.
+        // The short road's make and unmake inline and apart from the others, the take-back
+        // working from the values the make has in hand.
         for (int i = 0; i < count; ++i) {
-            if (takes_short_road(list[i])) {
-                make_move_on_short_road(list[i], COLOUR);
+            const move_record move = list[i];
+            if (takes_short_road(move)) {
+                const int kind = board_piece[move.from], captured = board_piece[move.to];
+                make_move_on_short_road(move, COLOUR);
                 ++nodes;
-                unmake_move_for(COLOUR, true);
+                unmake_short_road_move(COLOUR, move.from, move.to, kind, captured);
             } else {
-                nodes += made_and_taken_back(list[i]);
+                nodes += made_and_taken_back(move);
             }
         }
         return nodes;
