@@ -48,7 +48,8 @@ Evaluation::Evaluation(ChessPosition const& position, Tables& tables)
     : m_position(position), m_pawn_hash(), m_material(), m_pst(), m_mobility(tables.attacks),
       m_distance(), m_pawnless(), m_pawn(&m_pawnless), m_weight(),
       m_features(m_weight.mg().size(), 0.0f), m_log_on(false), m_log(), m_total_evals(0),
-      m_missed_pht_reads(0), m_phase(1.0f), m_endgame(0.0f), m_shield{}, m_total(0.0f) {
+      m_missed_pht_reads(0), m_phase(1.0f), m_endgame(0.0f), m_shield{}, m_total(0.0f),
+      m_side_key(tables.side_key) {
     // Pawn key 0 is also the key of an empty pawn-table slot, so the structure without pawns is
     // kept here and never read from the table.
     m_recent.fill(&m_pawnless);
@@ -102,7 +103,8 @@ int Evaluation::search_eval() {
     Result& r            = m_results[at];
     Inputs in;
     inputs(in);
-    if (std::memcmp(&in, &r.inputs, sizeof in) == 0) {
+    // The white pieces, compared first, already differ for most other positions of the slot.
+    if (in.sets[0] == r.inputs.sets[0] && std::memcmp(&in, &r.inputs, sizeof in) == 0) {
         m_last    = r.outcome;
         m_phase   = m_last.phase;
         m_endgame = m_last.endgame;
@@ -117,7 +119,7 @@ int Evaluation::search_eval() {
 // A position and the same one after a null move share their key here, and so their slot.
 uint64_t Evaluation::result_key() const {
     uint64_t key = m_position.current_key();
-    if (m_position.stm() == 1) key ^= m_position.tables().side_key;
+    if (m_position.stm() == 1) key ^= m_side_key;
     return key;
 }
 

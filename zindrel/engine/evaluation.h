@@ -160,6 +160,7 @@ class Evaluation {
     int m_phase_hundreds       = 0;
     std::array<int, 2> m_shield;
     float m_total;
+    uint64_t m_side_key; // the key term of White to move
     // The outcome of the last evaluation, and the search's table of results (a power of two
     // of slots, one per key, a new result replacing the old).
     Outcome m_last{};
