@@ -68,6 +68,7 @@ Move Analysis::previous_move(int back) const {
 void Analysis::make_move(Move const& m) {
     m_position.make_move(m);
     m_evaluation.make_move(m);
+    m_evaluation.prefetch(m);
     ++m_ply;
     if (m.xcode() == mate_attack) ++m_mate_attacks;
 }

@@ -116,6 +116,15 @@ int Evaluation::search_eval() {
     return finish(m_last);
 }
 
+// A move that gives check leads to a position that is not evaluated; a structure of the recent
+// records is found without the table.
+void Evaluation::prefetch(Move const& m) const {
+    if (m.check() || ((m.piece_id() & 7) != 1 && (m.capture_id() & 7) != 1)) return;
+    uint64_t const key = m_position.get_pawnhash();
+    if (key != m_pawn->key && key != m_recent[0]->key)
+        __builtin_prefetch(m_pawn_hash.slot_address(key));
+}
+
 // A position and the same one after a null move share their key here, and so their slot.
 uint64_t Evaluation::result_key() const {
     uint64_t key = m_position.current_key();

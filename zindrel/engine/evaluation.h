@@ -40,6 +40,10 @@ class Evaluation {
     // Keep the piece-square sums in step with the position's own make / unmake.
     void make_move(Move const& m) { m_pst.make_move(m); }
     void unmake_move(Move const& m) { m_pst.unmake_move(m); }
+    // Starts loading the pawn table's slot of the structure that m, made on the position, led
+    // to, when m moved or took a pawn: the table lies beyond the first levels of the cache, and
+    // the node's work before its evaluation hides much of the wait.
+    void prefetch(Move const& m) const;
     void clear() {}
     // Opens ("eval_log.log", truncated) or closes the log.
     void set_log(bool on);

@@ -102,6 +102,8 @@ class PawnHashTable {
         slot            = r;
         return &slot;
     }
+    // The slot of a key, for loading it ahead of a look-up.
+    void const* slot_address(uint64_t key) const { return &m_table[key & (m_size - 1)]; }
     PHTrecord const& get_current() const { return m_current; }
     void set_current(PHTrecord const& r) { m_current = r; }
     // Usage and read counters as one line.
