@@ -101,18 +101,28 @@ int Evaluation::search_eval() {
     uint64_t const key   = result_key();
     std::size_t const at = static_cast<std::size_t>(key) & (result_slots - 1);
     Result& r            = m_results[at];
-    Inputs in;
+    Result in;
     inputs(in);
     // The white pieces, compared first, already differ for most other positions of the slot.
-    if (in.sets[0] == r.inputs.sets[0] && std::memcmp(&in, &r.inputs, sizeof in) == 0) {
-        m_last    = r.outcome;
-        m_phase   = m_last.phase;
-        m_endgame = m_last.endgame;
+    if (in.sets[0] == r.sets[0] && std::memcmp(&in, &r, input_bytes) == 0) {
+        m_phase                = r.phase;
+        m_endgame              = 1.0f - m_phase;
+        ChessPosition const& p = m_position;
+        m_last = Outcome{r.partial,
+                         m_phase,
+                         m_endgame,
+                         r.opposite_bishops,
+                         r.passed,
+                         {m_mobility.king_battlefield(p.white_kingsfield(), 0),
+                          m_mobility.king_battlefield(p.black_kingsfield(), 1)}};
         return finish(m_last);
     }
     compute_all();
-    r.inputs          = in;
-    r.outcome         = m_last;
+    std::memcpy(static_cast<void*>(&r), &in, input_bytes);
+    r.partial          = m_last.partial;
+    r.phase            = m_last.phase;
+    r.opposite_bishops = m_last.opposite_bishops;
+    r.passed           = m_last.passed;
     return finish(m_last);
 }
 
@@ -133,7 +143,7 @@ uint64_t Evaluation::result_key() const {
 }
 
 // Each piece set is a kind's set within a colour's, so the seven sets fix all twelve.
-void Evaluation::inputs(Inputs& in) const {
+void Evaluation::inputs(Result& in) const {
     ChessPosition const& p = m_position;
     in.sets[0]             = p.white_pieces();
     in.sets[1]             = p.black_pieces();

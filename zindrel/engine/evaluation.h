@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -109,23 +110,24 @@ class Evaluation {
         BitBoard passed;
         std::array<BitBoard, 2> battlefield;
     };
-    // What the features depend on besides the side to move: the placement (both colours' pieces,
-    // then the pawns, knights, bishops, rooks and queens of both; the kings are the rest), the
-    // piece-square sums of each kind for both colours (middle game, endgame; bit for bit, as
-    // they carry the rounding of their own history) and the castling rights.
-    struct Inputs {
+    // One result of the search's table, in two cache lines. Its inputs are what the features
+    // depend on besides the side to move: the placement (both colours' pieces, then the pawns,
+    // knights, bishops, rooks and queens of both; the kings are the rest), the piece-square sums
+    // of each kind for both colours (middle game, endgame; bit for bit, as they carry the
+    // rounding of their own history) and the castling rights. An unused slot holds no pieces and
+    // fits no position. The outcome's endgame fraction follows from its phase, the battlefields
+    // from the kings' squares.
+    struct alignas(64) Result {
         std::array<BitBoard, 7> sets;
         std::array<float, 12> pst;
-        uint64_t rights;
+        uint32_t rights;
+        float partial, phase, opposite_bishops; // the outcome
+        BitBoard passed;
     };
-    static_assert(sizeof(Inputs) == 7 * 8 + 12 * 4 + 8, "inputs are compared as bytes");
-    // One result of the search's table, with the inputs it belongs to (an unused slot holds no
-    // pieces and fits no position).
-    struct alignas(64) Result {
-        Inputs inputs;
-        Outcome outcome;
-    };
-    static constexpr std::size_t result_slots = 4096;
+    static_assert(sizeof(Result) == 128, "a result fills two cache lines, with no padding");
+    // The inputs are the bytes before the outcome.
+    static constexpr std::size_t input_bytes = offsetof(Result, partial);
+    static constexpr std::size_t result_slots = 8192;
     // Every feature and the sums of their terms but the side to move's.
     void compute_all();
     // The evaluation of an outcome for the side to move (side to move's term, draw divisor,
@@ -134,7 +136,7 @@ class Evaluation {
     // The key of the position without the side to move, which chooses the slot.
     uint64_t result_key() const;
     // The inputs of the current position.
-    void inputs(Inputs& in) const;
+    void inputs(Result& in) const;
 
     ChessPosition const& m_position;
     PawnHashTable m_pawn_hash;
