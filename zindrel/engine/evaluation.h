@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "attacks.h"
+#include "large_pages.h"
 #include "material.h"
 #include "mobility.h"
 #include "move.h"
@@ -170,5 +171,5 @@ class Evaluation {
     // The outcome of the last evaluation, and the search's table of results (a power of two
     // of slots, one per key, a new result replacing the old).
     Outcome m_last{};
-    std::vector<Result> m_results;
+    std::vector<Result, LargePageAllocator<Result>> m_results;
 };

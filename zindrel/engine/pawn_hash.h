@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bitboard.h"
+#include "large_pages.h"
 
 // Sets index 0 White, 1 Black; "in front" is towards rank 8 for White, rank 1 for Black.
 // Counts are Black minus White. A record fills one cache line: the stop, front, behind and open
@@ -115,5 +116,5 @@ class PawnHashTable {
     uint64_t m_total_reads;
     uint32_t m_size;
     PHTrecord m_current;
-    std::vector<PHTrecord> m_table;
+    std::vector<PHTrecord, LargePageAllocator<PHTrecord>> m_table; // 1 MB read at random
 };
