@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iomanip>
 #include <sstream>
+#include <utility>
 
 #include "chess_position.h"
 #include "endgame_recognisers.h"
@@ -41,6 +42,58 @@ float round_half_away(float x) {
     if (a - t >= 0.5f) t += 1.0f;
     return std::copysign(t, x);
 }
+
+constexpr uint64_t bit(int i) {
+    return uint64_t(1) << i;
+}
+
+// Features that are 0 (+0 or -0 as floats) while a kind is missing from the board: its mobility,
+// king contact, battlefield contact and battlefield attack; for bishops also the bad and the
+// opposite bishops, for rooks the locked-up rooks, for queens the safe queen checks.
+constexpr uint64_t zero_without[4] = {
+    bit(f_knight_mobility) | bit(f_knight_king_contact) | bit(f_knight_battlefield_contact) |
+        bit(f_knight_battlefield_attack),
+    bit(f_bishop_mobility) | bit(f_bishop_king_contact) | bit(f_bishop_battlefield_contact) |
+        bit(f_bishop_battlefield_attack) | bit(f_bad_bishop) | bit(f_opposite_colored_bishops),
+    bit(f_rook_mobility) | bit(f_rook_king_contact) | bit(f_rook_battlefield_contact) |
+        bit(f_rook_battlefield_attack) | bit(f_locked_up_rook),
+    bit(f_queen_mobility) | bit(f_queen_king_contact) | bit(f_queen_battlefield_contact) |
+        bit(f_queen_battlefield_attack) | bit(f_safe_queencheck)};
+
+// The features known to be 0 in a material class: bit k (0-3) of the class is set when knights,
+// bishops, rooks or queens are missing, bit 4 when there are no castling rights. The space
+// feature is always 0.
+constexpr uint64_t zero_features(unsigned cls) {
+    uint64_t z = bit(f_space) | ((cls & 16) ? bit(f_castling_rights) : 0);
+    for (int k = 0; k < 4; ++k)
+        if (cls & (1u << k)) z |= zero_without[k];
+    return z;
+}
+
+// The terms in feature order, those of the features in `zero` left out. The term of a 0 feature
+// is +0 or -0, and either added to a sum that is not -0 leaves it as it is; a sum that starts at
+// +0 is never -0 (an exact zero result is +0), so the sum is the full one, bit for bit.
+template <uint64_t zero, std::size_t... I>
+float sum_terms(float const* term, std::index_sequence<I...>) {
+    float s = 0.0f;
+    ((s = ((zero >> I) & 1) ? s : s + term[I]), ...);
+    return s;
+}
+
+using TermSum = float (*)(float const*);
+
+template <unsigned cls> float sum_of_class(float const* term) {
+    return sum_terms<zero_features(cls)>(term, std::make_index_sequence<f_stm>{});
+}
+
+template <unsigned... C>
+constexpr std::array<TermSum, sizeof...(C)> term_sums(std::integer_sequence<unsigned, C...>) {
+    return {&sum_of_class<C>...};
+}
+
+// The sum of each material class.
+constexpr std::array<TermSum, 32> sum_by_class =
+    term_sums(std::make_integer_sequence<unsigned, 32>{});
 
 } // namespace
 
@@ -108,13 +161,13 @@ int Evaluation::search_eval() {
         m_phase                = r.phase;
         m_endgame              = 1.0f - m_phase;
         ChessPosition const& p = m_position;
-        m_last = Outcome{r.partial,
+        m_last                 = Outcome{r.partial,
                          m_phase,
                          m_endgame,
                          r.opposite_bishops,
                          r.passed,
                          {m_mobility.king_battlefield(p.white_kingsfield(), 0),
-                          m_mobility.king_battlefield(p.black_kingsfield(), 1)}};
+                                          m_mobility.king_battlefield(p.black_kingsfield(), 1)}};
         return finish(m_last);
     }
     compute_all();
@@ -176,8 +229,12 @@ void Evaluation::compute_all() {
     float const e = m_endgame, ph = m_phase;
     float term[f_stm];
     for (int i = 0; i < f_stm; ++i) term[i] = f[i] * eg[i] * e + f[i] * mg[i] * ph;
-    float partial = 0.0f;
-    for (int i = 0; i < f_stm; ++i) partial += term[i];
+    ChessPosition const& p = m_position;
+    unsigned const cls =
+        (p.piece(2) | p.piece(10) ? 0u : 1u) | (p.piece(3) | p.piece(11) ? 0u : 2u) |
+        (p.piece(4) | p.piece(12) ? 0u : 4u) | (p.piece(5) | p.piece(13) ? 0u : 8u) |
+        (p.castlingrights() == 0 ? 16u : 0u);
+    float const partial = sum_by_class[cls](term);
     m_last = Outcome{partial,
                      m_phase,
                      m_endgame,

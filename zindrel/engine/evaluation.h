@@ -127,7 +127,7 @@ class Evaluation {
     };
     static_assert(sizeof(Result) == 128, "a result fills two cache lines, with no padding");
     // The inputs are the bytes before the outcome.
-    static constexpr std::size_t input_bytes = offsetof(Result, partial);
+    static constexpr std::size_t input_bytes  = offsetof(Result, partial);
     static constexpr std::size_t result_slots = 8192;
     // Every feature and the sums of their terms but the side to move's.
     void compute_all();
