@@ -153,11 +153,13 @@ int Evaluation::search_eval() {
     m_total              = 0.0f;
     uint64_t const key   = result_key();
     std::size_t const at = static_cast<std::size_t>(key) & (result_slots - 1);
+    uint16_t const tag   = static_cast<uint16_t>(key >> 48);
     Result& r            = m_results[at];
     Result in;
     inputs(in);
-    // The white pieces, compared first, already differ for most other positions of the slot.
-    if (in.sets[0] == r.sets[0] && std::memcmp(&in, &r, input_bytes) == 0) {
+    // The slot is read only when its tag fits; then the white pieces, compared first, already
+    // differ for most other positions of the slot.
+    if (m_tags[at] == tag && in.sets[0] == r.sets[0] && std::memcmp(&in, &r, input_bytes) == 0) {
         m_phase                = r.phase;
         m_endgame              = 1.0f - m_phase;
         ChessPosition const& p = m_position;
@@ -176,6 +178,7 @@ int Evaluation::search_eval() {
     r.phase            = m_last.phase;
     r.opposite_bishops = m_last.opposite_bishops;
     r.passed           = m_last.passed;
+    m_tags[at]         = tag;
     return finish(m_last);
 }
 

@@ -172,4 +172,8 @@ class Evaluation {
     // of slots, one per key, a new result replacing the old).
     Outcome m_last{};
     std::vector<Result, LargePageAllocator<Result>> m_results;
+    // The top 16 bits of the key of each slot's result (0 while unused): a slot whose tag
+    // differs holds another position, and is not read. A fitting tag still needs the inputs
+    // (positions of other keys can share it, and the result depends on the inputs alone).
+    std::array<uint16_t, result_slots> m_tags{};
 };
