@@ -94,11 +94,15 @@ template <int side> void MoveGenerator::prepare(ChessPosition const& p) {
     m_king_square       = m_own_king.get_first_square();
     m_enemy_king_square = m_enemy_king.get_first_square();
     m_xray_count        = 0;
-    BitBoard xray =
-        side ? p.black_blocked_attackers(m_own_king) : p.white_blocked_attackers(m_own_king);
-    each_square(xray, [&](Square s) {
-        if (m_xray_count < static_cast<int>(m_xray.size())) m_xray[m_xray_count++] = s;
-    });
+    // The x-ray list serves the legality tests of pinned pieces, of every move in check and of
+    // en-passant captures; without any of them no test reads it.
+    if (p.check() || (m_pinned & m_own) || p.ep().on_board()) {
+        BitBoard xray =
+            side ? p.black_blocked_attackers(m_own_king) : p.white_blocked_attackers(m_own_king);
+        each_square(xray, [&](Square s) {
+            if (m_xray_count < static_cast<int>(m_xray.size())) m_xray[m_xray_count++] = s;
+        });
+    }
     if (m_enemy_king_square.on_board()) {
         // The record's queen-check squares are the rook and the bishop attack sets from the
         // enemy king over the occupancy, together; no square lies on a line and a diagonal of
