@@ -254,6 +254,15 @@ int Evaluation::finish(Outcome const& o) {
     // Dividing by 1 or 2 in double and narrowing gives the float itself or its half.
     m_total = round_half_away(o.opposite_bishops != 0.0f ? total * 0.5f : total);
 
+    // Every recognised material has a bare king or a lone rook on one side; the recognisers are
+    // called out of line, so that the common case keeps this function small.
+    uint64_t const sig = m_position.materialindex().index();
+    uint64_t const w = sig >> 32, b = sig & 0xFFFFFFFFULL;
+    if (w == 0 || b == 0 || w == 0x1000 || b == 0x1000) return finish_special();
+    return static_cast<int>(m_total * m_features[f_stm]);
+}
+
+int Evaluation::finish_special() {
     int r = 0;
     if (recognise(r)) {
         m_total = static_cast<float>(r);

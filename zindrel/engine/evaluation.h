@@ -134,6 +134,8 @@ class Evaluation {
     // The evaluation of an outcome for the side to move (side to move's term, draw divisor,
     // special endings).
     int finish(Outcome const& o);
+    // The end of finish() for a material that a recogniser may know.
+    __attribute__((noinline)) int finish_special();
     // The key of the position without the side to move, which chooses the slot.
     uint64_t result_key() const;
     // The inputs of the current position.
