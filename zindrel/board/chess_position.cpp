@@ -53,55 +53,76 @@ void ChessPosition::compute_pins() {
     compute_pins(m_history.back());
 }
 
+// The king of colour `side` (1 White) against the sliders of the other colour: the pieces alone
+// between them join the pinned set (own pieces) or the discovering set (the slider's side), and
+// the king's square and its queen-check squares (for the other side) are set.
+inline void ChessPosition::scan_pins(int side, history_t& h) const {
+    BitBoard const occ   = pieces();
+    BitBoard const king  = side ? white_king() : black_king();
+    Square& king_square  = side ? h.white_king : h.black_king;
+    BitBoard& queencheck = side ? h.black_queencheck : h.white_queencheck;
+    king_square          = king.get_first_square();
+    queencheck.clear();
+    if (!king) return;
+    int o           = side ? 8 : 0; // enemy code offset
+    BitBoard queens = piece(5 + o);
+    BitBoard cand   = ((piece(4 + o) | queens) & m_connections->rook_attacks(king_square)) |
+                    ((piece(3 + o) | queens) & m_connections->bishop_attacks(king_square));
+    BitBoard own         = side ? white_pieces() : black_pieces();
+    unsigned long long w = BitBoard::to_ull(cand);
+    while (w) {
+        Square c         = BitBoard::get_reset_square(w);
+        BitBoard between = m_connections->line_segment(c, king_square) & occ;
+        // Exactly one piece: a set that is not empty and loses all when its lowest square goes.
+        uint64_t const b = BitBoard::to_ull(between);
+        if (b && !(b & (b - 1))) {
+            if (between & own)
+                h.pinned |= between;
+            else
+                h.discovering |= between;
+        }
+    }
+    queencheck = m_attacks->queen(king_square, occ);
+}
+
 void ChessPosition::compute_pins(history_t& h) const {
     h.pinned.clear();
     h.discovering.clear();
-    h.white_queencheck.clear();
-    h.black_queencheck.clear();
-    BitBoard occ = pieces();
-    // King of colour `side` against the sliders of the other colour.
-    auto scan = [&](int side, Square& king_square, BitBoard& queencheck) {
-        BitBoard king = side ? white_king() : black_king();
-        king_square   = king.get_first_square();
-        if (!king) return;
-        int o           = side ? 8 : 0; // enemy code offset
-        BitBoard queens = piece(5 + o);
-        BitBoard cand   = ((piece(4 + o) | queens) & m_connections->rook_attacks(king_square)) |
-                        ((piece(3 + o) | queens) & m_connections->bishop_attacks(king_square));
-        BitBoard own         = side ? white_pieces() : black_pieces();
-        unsigned long long w = BitBoard::to_ull(cand);
-        while (w) {
-            Square c         = BitBoard::get_reset_square(w);
-            BitBoard between = m_connections->line_segment(c, king_square) & occ;
-            // Exactly one piece: a set that is not empty and loses all when its lowest square
-            // goes.
-            uint64_t const b = BitBoard::to_ull(between);
-            if (b && !(b & (b - 1))) {
-                if (between & own)
-                    h.pinned |= between;
-                else
-                    h.discovering |= between;
-            }
-        }
-        queencheck = m_attacks->queen(king_square, occ);
-    };
-    scan(0, h.black_king, h.white_queencheck);
-    scan(1, h.white_king, h.black_queencheck);
+    scan_pins(0, h);
+    scan_pins(1, h);
 }
 
-// A move can change the pins, discovery and queen-check squares (all of them read off the lines
-// that run from the kings' squares) only when it moves a king or changes a square on such a line:
-// its from or to square, or the pawn taken en passant. The record copied from the one before
-// holds them otherwise.
-inline bool ChessPosition::pins_may_change(Move const& m, history_t const& h) const {
-    if (m.code() == nullmove) return false;
-    if (!h.white_king.on_board() || !h.black_king.on_board()) return true;
-    if ((m.piece_id() & 7) == 6) return true;
+// The pins, discovery and queen-check squares of one king are read off the lines that run from
+// its square, so a move can change them only when it moves that king or changes a square on
+// such a line: its from or to square, or the pawn taken en passant (a castling, which moves two
+// men, and a board without both kings redo both). The record copied from the one before holds
+// the rest. The part of a king whose lines the move left alone is kept: its pinned pieces are of
+// that king's colour and its discovering pieces of the other, all on those lines.
+inline void ChessPosition::update_pins(Move const& m, history_t& h) const {
+    if (m.code() == nullmove) return;
+    if (!h.white_king.on_board() || !h.black_king.on_board() || m.code() == castling) {
+        compute_pins(h);
+        return;
+    }
     BitBoard changed = m.from().bitboard() | m.to().bitboard();
     if (m.code() == en_passant)
         changed |= Square::bb[m.from() < m.to() ? m.to().id() - 8 : m.to().id() + 8];
-    return static_cast<bool>(changed & (m_connections->queen_attacks(h.white_king) |
-                                        m_connections->queen_attacks(h.black_king)));
+    int const piece       = m.piece_id();
+    BitBoard const black  = m_connections->queen_attacks(h.black_king);
+    BitBoard const white  = m_connections->queen_attacks(h.white_king);
+    bool const redo_black = piece == 14 || static_cast<bool>(changed & black);
+    bool const redo_white = piece == 6 || static_cast<bool>(changed & white);
+    if (redo_black && redo_white) {
+        compute_pins(h);
+    } else if (redo_black) {
+        h.pinned &= white_pieces() & white;
+        h.discovering &= black_pieces() & white;
+        scan_pins(0, h);
+    } else if (redo_white) {
+        h.pinned &= black_pieces() & black;
+        h.discovering &= white_pieces() & black;
+        scan_pins(1, h);
+    }
 }
 
 void ChessPosition::make_move(Move const& m) {
@@ -142,7 +163,7 @@ void ChessPosition::make_move(Move const& m) {
     h.last_move         = m;
     h.ep                = ep;
     h.castlingrights    = rights;
-    if (pins_may_change(m, h)) compute_pins();
+    update_pins(m, h);
     if (stm() == 1) ++m_move_number;
     m_history.back().check = m.check();
     m_hasher.make_move(m);

@@ -162,8 +162,11 @@ class ChessPosition {
     // Pins, discovery and queen-check squares of the current record, and the king squares.
     void compute_pins();
     void compute_pins(history_t& h) const;
-    // Whether a move (already played on the board, with h its new record) can change them.
-    bool pins_may_change(Move const& m, history_t const& h) const;
+    // One king's part of them.
+    void scan_pins(int side, history_t& h) const;
+    // Their update after a move (already played on the board, with h its new record, copied
+    // from the one before).
+    void update_pins(Move const& m, history_t& h) const;
     // Replaces the whole state by a validated set-up.
     void set_up(BoardPosition const& board, uint16_t rights, Square ep, uint16_t dfz,
                 uint16_t move_number);

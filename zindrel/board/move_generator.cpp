@@ -94,14 +94,23 @@ template <int side> void MoveGenerator::prepare(ChessPosition const& p) {
     m_king_square       = m_own_king.get_first_square();
     m_enemy_king_square = m_enemy_king.get_first_square();
     m_xray_count        = 0;
-    BitBoard xray =
-        side ? p.black_blocked_attackers(m_own_king) : p.white_blocked_attackers(m_own_king);
-    each_square(xray, [&](Square s) {
-        if (m_xray_count < static_cast<int>(m_xray.size())) m_xray[m_xray_count++] = s;
-    });
+    // The x-ray list serves the legality tests of pinned pieces, of every move in check and of
+    // en-passant captures; without any of them no test reads it.
+    if (p.check() || (m_pinned & m_own) || p.ep().on_board()) {
+        BitBoard xray =
+            side ? p.black_blocked_attackers(m_own_king) : p.white_blocked_attackers(m_own_king);
+        each_square(xray, [&](Square s) {
+            if (m_xray_count < static_cast<int>(m_xray.size())) m_xray[m_xray_count++] = s;
+        });
+    }
     if (m_enemy_king_square.on_board()) {
-        m_rook_checks   = m_attacks->rook(m_enemy_king_square, m_occupancy);
-        m_bishop_checks = m_attacks->bishop(m_enemy_king_square, m_occupancy);
+        // The record's queen-check squares are the rook and the bishop attack sets from the
+        // enemy king over the occupancy, together; no square lies on a line and a diagonal of
+        // the king both, so the empty board's lines and diagonals split them.
+        BitBoard const& queen_checks =
+            side ? p.white_queencheck_squares() : p.black_queencheck_squares();
+        m_rook_checks   = queen_checks & m_connections->rook_attacks(m_enemy_king_square);
+        m_bishop_checks = queen_checks & m_connections->bishop_attacks(m_enemy_king_square);
         m_knight_checks = m_attacks->knight(m_enemy_king_square);
     } else {
         m_rook_checks = m_bishop_checks = m_knight_checks = BitBoard();

@@ -7,7 +7,7 @@
 #include <new>
 #include <sstream>
 
-#include <sys/mman.h>
+#include "large_pages.h"
 
 static_assert(sizeof(TTrecord) == 16 && sizeof(Bucket) == 64, "record layout");
 
@@ -60,34 +60,15 @@ std::string Bucket::dump() const {
     return os.str();
 }
 
-namespace {
-// Alignment of the bucket array: the size of a large page, which the system is asked to use.
-constexpr std::size_t large_page = std::size_t(1) << 21;
-} // namespace
-
-// A zero-filled mapping of its own (pages are given out zeroed on first use), aligned to a large
-// page and marked for large pages: every probe of the search lands somewhere in the array, and
-// large pages take far fewer page faults and address-translation misses than small ones.
+// A zero-filled block of large pages: every probe of the search lands somewhere in the array.
 Bucket* TranspositionTable::allocate(uint64_t count) {
-    if (count > (SIZE_MAX - large_page) / sizeof(Bucket)) return nullptr;
-    std::size_t const bytes = static_cast<std::size_t>(count) * sizeof(Bucket);
-    void* p = mmap(nullptr, bytes + large_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                   -1, 0);
-    if (p == MAP_FAILED) return nullptr;
-    std::uintptr_t const start   = reinterpret_cast<std::uintptr_t>(p);
-    std::uintptr_t const aligned = (start + large_page - 1) & ~std::uintptr_t(large_page - 1);
-    std::uintptr_t const end     = start + bytes + large_page;
-    if (aligned > start) munmap(p, aligned - start);
-    if (end > aligned + bytes)
-        munmap(reinterpret_cast<void*>(aligned + bytes), end - aligned - bytes);
-#ifdef MADV_HUGEPAGE
-    madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
-#endif
-    return reinterpret_cast<Bucket*>(aligned);
+    if (count > SIZE_MAX / sizeof(Bucket)) return nullptr;
+    return static_cast<Bucket*>(
+        large_page_allocate(static_cast<std::size_t>(count) * sizeof(Bucket)));
 }
 
 void TranspositionTable::release(Bucket* buckets, uint64_t count) {
-    if (buckets) munmap(buckets, static_cast<std::size_t>(count) * sizeof(Bucket));
+    large_page_release(buckets, static_cast<std::size_t>(count) * sizeof(Bucket));
 }
 
 TranspositionTable::TranspositionTable()

@@ -68,6 +68,7 @@ Move Analysis::previous_move(int back) const {
 void Analysis::make_move(Move const& m) {
     m_position.make_move(m);
     m_evaluation.make_move(m);
+    m_evaluation.prefetch(m);
     ++m_ply;
     if (m.xcode() == mate_attack) ++m_mate_attacks;
 }
@@ -551,14 +552,15 @@ void Analysis::classify(MoveList& list, int depth, bool pv, Move hash) {
     // bits of the counters as signed values), the follow-up candidates after the move before it
     // (64-bit counters against 32-bit maxima), and the three best history moves (compared the
     // same way). Each keeps the largest values above 0, a later move replacing a kept one only
-    // when strictly greater.
+    // when strictly greater. Candidates are kept by their places in the list (-1 for none).
     int64_t const* after_p1 = p1.code() != nullmove ? m_tables.counter.row(p1) : nullptr;
     int64_t const* after_p2 =
         two_records && p2.code() != nullmove ? m_tables.counter.row(p2) : nullptr;
-    Move cm1, cm2, fu1, fu2, h1, h2, h3;
+    int cm1 = -1, cm2 = -1, fu1 = -1, fu2 = -1, h1 = -1, h2 = -1, h3 = -1;
     int32_t cm_best1 = 0, cm_best2 = 0, fu_best1 = 0, fu_best2 = 0;
     int32_t h_best1 = 0, h_best2 = 0, h_best3 = 0;
-    for (Move const& m : list) {
+    for (int i = 0; i < n; ++i) {
+        Move const& m = list[i];
         if (m.xcode() != xnormal_move) continue;
         std::size_t const cell = CounterMove::cell(m);
         if (after_p1) {
@@ -568,9 +570,9 @@ void Analysis::classify(MoveList& list, int depth, bool pv, Move hash) {
             if (c > cm_best2) {
                 if (c > cm_best1) {
                     cm_best2 = cm_best1, cm2 = cm1;
-                    cm_best1 = c, cm1 = m;
+                    cm_best1 = c, cm1 = i;
                 } else {
-                    cm_best2 = c, cm2 = m;
+                    cm_best2 = c, cm2 = i;
                 }
             }
         }
@@ -578,9 +580,9 @@ void Analysis::classify(MoveList& list, int depth, bool pv, Move hash) {
             int64_t c = after_p2[cell];
             if (c > fu_best1) {
                 fu_best2 = fu_best1, fu2 = fu1;
-                fu_best1 = static_cast<int32_t>(static_cast<uint32_t>(c)), fu1 = m;
+                fu_best1 = static_cast<int32_t>(static_cast<uint32_t>(c)), fu1 = i;
             } else if (c > fu_best2) {
-                fu_best2 = static_cast<int32_t>(static_cast<uint32_t>(c)), fu2 = m;
+                fu_best2 = static_cast<int32_t>(static_cast<uint32_t>(c)), fu2 = i;
             }
         }
         int64_t c   = m_tables.history.value(m);
@@ -588,12 +590,12 @@ void Analysis::classify(MoveList& list, int depth, bool pv, Move hash) {
         if (c > h_best1) {
             h_best3 = h_best2, h3 = h2;
             h_best2 = h_best1, h2 = h1;
-            h_best1 = c32, h1 = m;
+            h_best1 = c32, h1 = i;
         } else if (c > h_best2) {
             h_best3 = h_best2, h3 = h2;
-            h_best2 = c32, h2 = m;
+            h_best2 = c32, h2 = i;
         } else if (c > h_best3) {
-            h_best3 = c32, h3 = m;
+            h_best3 = c32, h3 = i;
         }
     }
 
@@ -608,17 +610,14 @@ void Analysis::classify(MoveList& list, int depth, bool pv, Move hash) {
     }
     Move killer_a = m_tables.killer.get_killerA(m_ply);
     Move killer_b = m_tables.killer.get_killerB(m_ply);
-    // Moves are compared by their bits 0-23, as Move equality does; those of the candidates are
-    // taken once. A candidate not found stays the null move (0), which no listed move equals
-    // (every one has a moving piece), so the candidates are compared as they are; a null hash
-    // move takes a value that no move has.
+    // Moves are compared by their bits 0-23, as Move equality does; those of the killers are
+    // taken once. A killer not set is the null move (0), which no listed move equals (every one
+    // has a moving piece); a null hash move takes a value that no move has.
     auto id = [](Move const& m) { return m.word() & 0xFFFFFFu; };
     uint32_t const hash_id = hash.code() != nullmove ? id(hash) : ~0u;
     uint32_t const ka = id(killer_a), kb = id(killer_b);
-    uint32_t const c1 = id(cm1), c2 = id(cm2), f1 = id(fu1), f2 = id(fu2);
-    uint32_t const i1 = id(h1), i2 = id(h2), i3 = id(h3);
-    bool const probe_mates = (pv || m_ply < 3) && depth > 4;
 
+    // The classes other than those of the candidates, which a legal list holds once each.
     for (Move& m : list) {
         uint32_t const mid = id(m);
         xmove_t cls        = xnormal_move;
@@ -629,14 +628,6 @@ void Analysis::classify(MoveList& list, int depth, bool pv, Move hash) {
                 cls = promotion;
             else if (mid == ka || mid == kb)
                 cls = killer;
-            else if (mid == c1 || mid == c2 || mid == f1 || mid == f2)
-                cls = counter_move;
-            else if (mid == i1)
-                cls = historical_move1;
-            else if (mid == i2)
-                cls = historical_move2;
-            else if (mid == i3)
-                cls = historical_move3;
             else if (bool(pawn_attacks & m.to().bitboard()) && m.piece().abs_value() > 100)
                 cls = bad_move;
         } else {
@@ -646,9 +637,24 @@ void Analysis::classify(MoveList& list, int depth, bool pv, Move hash) {
                 cls = good_capture;
         }
         m.xcode(cls);
-        if (probe_mates && cls != hashtable_move)
-            m.xcode(static_cast<xmove_t>(mate_attack_class(m, depth)));
     }
+    // A candidate takes its class from a quiet move that is neither the hash move, a good
+    // promotion nor a killer; of several, the counter and follow-up moves first, then the
+    // history moves in their order (given last, so as to win).
+    auto mark = [&](int i, xmove_t cls) {
+        if (i < 0) return;
+        xmove_t const k = list[i].xcode();
+        if (k >= historical_move1 && k <= bad_move) list[i].xcode(cls);
+    };
+    mark(h3, historical_move3);
+    mark(h2, historical_move2);
+    mark(h1, historical_move1);
+    for (int i : {cm1, cm2, fu1, fu2}) mark(i, counter_move);
+
+    if ((pv || m_ply < 3) && depth > 4)
+        for (Move& m : list)
+            if (m.xcode() != hashtable_move)
+                m.xcode(static_cast<xmove_t>(mate_attack_class(m, depth)));
 }
 
 // For each position i, every later move of a smaller class is exchanged with the move at i.

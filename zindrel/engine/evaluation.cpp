@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iomanip>
 #include <sstream>
+#include <utility>
 
 #include "chess_position.h"
 #include "endgame_recognisers.h"
@@ -42,13 +43,66 @@ float round_half_away(float x) {
     return std::copysign(t, x);
 }
 
+constexpr uint64_t bit(int i) {
+    return uint64_t(1) << i;
+}
+
+// Features that are 0 (+0 or -0 as floats) while a kind is missing from the board: its mobility,
+// king contact, battlefield contact and battlefield attack; for bishops also the bad and the
+// opposite bishops, for rooks the locked-up rooks, for queens the safe queen checks.
+constexpr uint64_t zero_without[4] = {
+    bit(f_knight_mobility) | bit(f_knight_king_contact) | bit(f_knight_battlefield_contact) |
+        bit(f_knight_battlefield_attack),
+    bit(f_bishop_mobility) | bit(f_bishop_king_contact) | bit(f_bishop_battlefield_contact) |
+        bit(f_bishop_battlefield_attack) | bit(f_bad_bishop) | bit(f_opposite_colored_bishops),
+    bit(f_rook_mobility) | bit(f_rook_king_contact) | bit(f_rook_battlefield_contact) |
+        bit(f_rook_battlefield_attack) | bit(f_locked_up_rook),
+    bit(f_queen_mobility) | bit(f_queen_king_contact) | bit(f_queen_battlefield_contact) |
+        bit(f_queen_battlefield_attack) | bit(f_safe_queencheck)};
+
+// The features known to be 0 in a material class: bit k (0-3) of the class is set when knights,
+// bishops, rooks or queens are missing, bit 4 when there are no castling rights. The space
+// feature is always 0.
+constexpr uint64_t zero_features(unsigned cls) {
+    uint64_t z = bit(f_space) | ((cls & 16) ? bit(f_castling_rights) : 0);
+    for (int k = 0; k < 4; ++k)
+        if (cls & (1u << k)) z |= zero_without[k];
+    return z;
+}
+
+// The terms in feature order, those of the features in `zero` left out. The term of a 0 feature
+// is +0 or -0, and either added to a sum that is not -0 leaves it as it is; a sum that starts at
+// +0 is never -0 (an exact zero result is +0), so the sum is the full one, bit for bit.
+template <uint64_t zero, std::size_t... I>
+float sum_terms(float const* term, std::index_sequence<I...>) {
+    float s = 0.0f;
+    ((s = ((zero >> I) & 1) ? s : s + term[I]), ...);
+    return s;
+}
+
+using TermSum = float (*)(float const*);
+
+template <unsigned cls> float sum_of_class(float const* term) {
+    return sum_terms<zero_features(cls)>(term, std::make_index_sequence<f_stm>{});
+}
+
+template <unsigned... C>
+constexpr std::array<TermSum, sizeof...(C)> term_sums(std::integer_sequence<unsigned, C...>) {
+    return {&sum_of_class<C>...};
+}
+
+// The sum of each material class.
+constexpr std::array<TermSum, 32> sum_by_class =
+    term_sums(std::make_integer_sequence<unsigned, 32>{});
+
 } // namespace
 
 Evaluation::Evaluation(ChessPosition const& position, Tables& tables)
     : m_position(position), m_pawn_hash(), m_material(), m_pst(), m_mobility(tables.attacks),
       m_distance(), m_pawnless(), m_pawn(&m_pawnless), m_weight(),
       m_features(m_weight.mg().size(), 0.0f), m_log_on(false), m_log(), m_total_evals(0),
-      m_missed_pht_reads(0), m_phase(1.0f), m_endgame(0.0f), m_shield{}, m_total(0.0f) {
+      m_missed_pht_reads(0), m_phase(1.0f), m_endgame(0.0f), m_shield{}, m_total(0.0f),
+      m_side_key(tables.side_key) {
     // Pawn key 0 is also the key of an empty pawn-table slot, so the structure without pawns is
     // kept here and never read from the table.
     m_recent.fill(&m_pawnless);
@@ -99,30 +153,53 @@ int Evaluation::search_eval() {
     m_total              = 0.0f;
     uint64_t const key   = result_key();
     std::size_t const at = static_cast<std::size_t>(key) & (result_slots - 1);
+    uint16_t const tag   = static_cast<uint16_t>(key >> 48);
     Result& r            = m_results[at];
-    Inputs in;
+    Result in;
     inputs(in);
-    if (std::memcmp(&in, &r.inputs, sizeof in) == 0) {
-        m_last    = r.outcome;
-        m_phase   = m_last.phase;
-        m_endgame = m_last.endgame;
+    // The slot is read only when its tag fits; then the white pieces, compared first, already
+    // differ for most other positions of the slot.
+    if (m_tags[at] == tag && in.sets[0] == r.sets[0] && std::memcmp(&in, &r, input_bytes) == 0) {
+        m_phase                = r.phase;
+        m_endgame              = 1.0f - m_phase;
+        ChessPosition const& p = m_position;
+        m_last                 = Outcome{r.partial,
+                         m_phase,
+                         m_endgame,
+                         r.opposite_bishops,
+                         r.passed,
+                         {m_mobility.king_battlefield(p.white_kingsfield(), 0),
+                                          m_mobility.king_battlefield(p.black_kingsfield(), 1)}};
         return finish(m_last);
     }
     compute_all();
-    r.inputs          = in;
-    r.outcome         = m_last;
+    std::memcpy(static_cast<void*>(&r), &in, input_bytes);
+    r.partial          = m_last.partial;
+    r.phase            = m_last.phase;
+    r.opposite_bishops = m_last.opposite_bishops;
+    r.passed           = m_last.passed;
+    m_tags[at]         = tag;
     return finish(m_last);
+}
+
+// A move that gives check leads to a position that is not evaluated; a structure of the recent
+// records is found without the table.
+void Evaluation::prefetch(Move const& m) const {
+    if (m.check() || ((m.piece_id() & 7) != 1 && (m.capture_id() & 7) != 1)) return;
+    uint64_t const key = m_position.get_pawnhash();
+    if (key != m_pawn->key && key != m_recent[0]->key)
+        __builtin_prefetch(m_pawn_hash.slot_address(key));
 }
 
 // A position and the same one after a null move share their key here, and so their slot.
 uint64_t Evaluation::result_key() const {
     uint64_t key = m_position.current_key();
-    if (m_position.stm() == 1) key ^= m_position.tables().side_key;
+    if (m_position.stm() == 1) key ^= m_side_key;
     return key;
 }
 
 // Each piece set is a kind's set within a colour's, so the seven sets fix all twelve.
-void Evaluation::inputs(Inputs& in) const {
+void Evaluation::inputs(Result& in) const {
     ChessPosition const& p = m_position;
     in.sets[0]             = p.white_pieces();
     in.sets[1]             = p.black_pieces();
@@ -155,8 +232,12 @@ void Evaluation::compute_all() {
     float const e = m_endgame, ph = m_phase;
     float term[f_stm];
     for (int i = 0; i < f_stm; ++i) term[i] = f[i] * eg[i] * e + f[i] * mg[i] * ph;
-    float partial = 0.0f;
-    for (int i = 0; i < f_stm; ++i) partial += term[i];
+    ChessPosition const& p = m_position;
+    unsigned const cls =
+        (p.piece(2) | p.piece(10) ? 0u : 1u) | (p.piece(3) | p.piece(11) ? 0u : 2u) |
+        (p.piece(4) | p.piece(12) ? 0u : 4u) | (p.piece(5) | p.piece(13) ? 0u : 8u) |
+        (p.castlingrights() == 0 ? 16u : 0u);
+    float const partial = sum_by_class[cls](term);
     m_last = Outcome{partial,
                      m_phase,
                      m_endgame,
@@ -173,6 +254,15 @@ int Evaluation::finish(Outcome const& o) {
     // Dividing by 1 or 2 in double and narrowing gives the float itself or its half.
     m_total = round_half_away(o.opposite_bishops != 0.0f ? total * 0.5f : total);
 
+    // Every recognised material has a bare king or a lone rook on one side; the recognisers are
+    // called out of line, so that the common case keeps this function small.
+    uint64_t const sig = m_position.materialindex().index();
+    uint64_t const w = sig >> 32, b = sig & 0xFFFFFFFFULL;
+    if (w == 0 || b == 0 || w == 0x1000 || b == 0x1000) return finish_special();
+    return static_cast<int>(m_total * m_features[f_stm]);
+}
+
+int Evaluation::finish_special() {
     int r = 0;
     if (recognise(r)) {
         m_total = static_cast<float>(r);

@@ -2,12 +2,14 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "attacks.h"
+#include "large_pages.h"
 #include "material.h"
 #include "mobility.h"
 #include "move.h"
@@ -40,6 +42,10 @@ class Evaluation {
     // Keep the piece-square sums in step with the position's own make / unmake.
     void make_move(Move const& m) { m_pst.make_move(m); }
     void unmake_move(Move const& m) { m_pst.unmake_move(m); }
+    // Starts loading the pawn table's slot of the structure that m, made on the position, led
+    // to, when m moved or took a pawn: the table lies beyond the first levels of the cache, and
+    // the node's work before its evaluation hides much of the wait.
+    void prefetch(Move const& m) const;
     void clear() {}
     // Opens ("eval_log.log", truncated) or closes the log.
     void set_log(bool on);
@@ -105,32 +111,35 @@ class Evaluation {
         BitBoard passed;
         std::array<BitBoard, 2> battlefield;
     };
-    // What the features depend on besides the side to move: the placement (both colours' pieces,
-    // then the pawns, knights, bishops, rooks and queens of both; the kings are the rest), the
-    // piece-square sums of each kind for both colours (middle game, endgame; bit for bit, as
-    // they carry the rounding of their own history) and the castling rights.
-    struct Inputs {
+    // One result of the search's table, in two cache lines. Its inputs are what the features
+    // depend on besides the side to move: the placement (both colours' pieces, then the pawns,
+    // knights, bishops, rooks and queens of both; the kings are the rest), the piece-square sums
+    // of each kind for both colours (middle game, endgame; bit for bit, as they carry the
+    // rounding of their own history) and the castling rights. An unused slot holds no pieces and
+    // fits no position. The outcome's endgame fraction follows from its phase, the battlefields
+    // from the kings' squares.
+    struct alignas(64) Result {
         std::array<BitBoard, 7> sets;
         std::array<float, 12> pst;
-        uint64_t rights;
+        uint32_t rights;
+        float partial, phase, opposite_bishops; // the outcome
+        BitBoard passed;
     };
-    static_assert(sizeof(Inputs) == 7 * 8 + 12 * 4 + 8, "inputs are compared as bytes");
-    // One result of the search's table, with the inputs it belongs to (an unused slot holds no
-    // pieces and fits no position).
-    struct alignas(64) Result {
-        Inputs inputs;
-        Outcome outcome;
-    };
-    static constexpr std::size_t result_slots = 4096;
+    static_assert(sizeof(Result) == 128, "a result fills two cache lines, with no padding");
+    // The inputs are the bytes before the outcome.
+    static constexpr std::size_t input_bytes  = offsetof(Result, partial);
+    static constexpr std::size_t result_slots = 8192;
     // Every feature and the sums of their terms but the side to move's.
     void compute_all();
     // The evaluation of an outcome for the side to move (side to move's term, draw divisor,
     // special endings).
     int finish(Outcome const& o);
+    // The end of finish() for a material that a recogniser may know.
+    __attribute__((noinline)) int finish_special();
     // The key of the position without the side to move, which chooses the slot.
     uint64_t result_key() const;
     // The inputs of the current position.
-    void inputs(Inputs& in) const;
+    void inputs(Result& in) const;
 
     ChessPosition const& m_position;
     PawnHashTable m_pawn_hash;
@@ -160,8 +169,13 @@ class Evaluation {
     int m_phase_hundreds       = 0;
     std::array<int, 2> m_shield;
     float m_total;
+    uint64_t m_side_key; // the key term of White to move
     // The outcome of the last evaluation, and the search's table of results (a power of two
     // of slots, one per key, a new result replacing the old).
     Outcome m_last{};
-    std::vector<Result> m_results;
+    std::vector<Result, LargePageAllocator<Result>> m_results;
+    // The top 16 bits of the key of each slot's result (0 while unused): a slot whose tag
+    // differs holds another position, and is not read. A fitting tag still needs the inputs
+    // (positions of other keys can share it, and the result depends on the inputs alone).
+    std::array<uint16_t, result_slots> m_tags{};
 };

@@ -110,6 +110,10 @@ class Mobility {
 
     BitBoard const& white_king_neighbourhood() const { return m_box[0]; }
     BitBoard const& black_king_neighbourhood() const { return m_box[1]; }
+    // The battlefield that compute() gives the lone king of a colour on a square.
+    BitBoard const& king_battlefield(Square s, int colour) const {
+        return m_battlefield_of[colour][s.id()];
+    }
     BitBoard const& white_king_battlefield() const { return m_battlefield[0]; }
     BitBoard const& black_king_battlefield() const { return m_battlefield[1]; }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bitboard.h"
+#include "large_pages.h"
 
 // Sets index 0 White, 1 Black; "in front" is towards rank 8 for White, rank 1 for Black.
 // Counts are Black minus White. A record fills one cache line: the stop, front, behind and open
@@ -102,6 +103,8 @@ class PawnHashTable {
         slot            = r;
         return &slot;
     }
+    // The slot of a key, for loading it ahead of a look-up.
+    void const* slot_address(uint64_t key) const { return &m_table[key & (m_size - 1)]; }
     PHTrecord const& get_current() const { return m_current; }
     void set_current(PHTrecord const& r) { m_current = r; }
     // Usage and read counters as one line.
@@ -113,5 +116,5 @@ class PawnHashTable {
     uint64_t m_total_reads;
     uint32_t m_size;
     PHTrecord m_current;
-    std::vector<PHTrecord> m_table;
+    std::vector<PHTrecord, LargePageAllocator<PHTrecord>> m_table; // 1 MB read at random
 };

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "large_pages.h"
 #include "move.h"
 
 // Two killer moves per ply: A the newest, B the one before it.
@@ -103,7 +104,8 @@ class CounterMove {
                    64 +
                static_cast<size_t>(m.to().id() & 63);
     }
-    std::vector<int64_t> m_counts;
+    // On large pages: every node reads counters all over the 7 MB.
+    std::vector<int64_t, LargePageAllocator<int64_t>> m_counts;
 };
 
 // The three tables together, with the update after a quiet cut-off.
