@@ -176,12 +176,9 @@ inline int made_and_taken_back(move_record move) {
 [[gnu::always_inline]] inline int make_move_for(move_record move, int mover) {
     const int len = game_history_len;
     if (!short_road_move(move, len)) return make_move_off_short_road(move);
-    history_record* rec = &game_history[len];
-    const int kind      = board_piece[move.from];
-    if (!short_road_man(kind, rec[-1], move.from))
+    if (!short_road_man(board_piece[move.from], game_history[len - 1], move.from))
         return make_move_on_long_road(move.score, move.from, move.to, move.type);
-    play_plain_move(*rec, move, mover, kind, board_piece[move.to]);
-    assert(position_is_consistent());
+    make_move_on_short_road(move, mover);
     return 1;
 }
 
