@@ -530,13 +530,12 @@ void Evaluation::compute_opposite_colored_bishops() {
              (bishops & white_squares) != bishops && (bishops & black_squares) != bishops);
 }
 
-// The recogniser for the exact material signature, if there is one.
+// The recogniser for the exact material signature, if there is one. Asked by finish() only
+// for a material with a bare king or a lone rook on one side, which every recognised one has.
 bool Evaluation::recognise(int& result) const {
     uint64_t const sig = m_position.materialindex().index();
     uint64_t const w   = sig >> 32;
     uint64_t const b   = sig & 0xFFFFFFFFULL;
-    // Every recognised material has a bare king or a lone rook on one side.
-    if (w != 0 && b != 0 && w != 0x1000 && b != 0x1000) return false;
     auto lone = [&](uint64_t strong) { return (w == strong && b == 0) || (w == 0 && b == strong); };
     auto against = [&](uint64_t strong, uint64_t weak) {
         return (w == strong && b == weak) || (w == weak && b == strong);
