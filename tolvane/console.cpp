@@ -64,6 +64,12 @@ char* next_word(char*& p) {
     return word;
 }
 
+// Waits for the Return key, unless a line typed during the benchmark already pressed it (the
+// loop then acts on that line).
+void wait_for_return_key() {
+    if (!kept_line_waiting()) std::getc(stdin);
+}
+
 } // namespace
 
 void run_perft(int depth) {
@@ -129,7 +135,7 @@ void run_benchmark() {
     std::printf("# Score: 1.000 on AthlonII X2 250\n");
     std::printf("\n");
     std::printf("# Press Return key to continue ");
-    std::getc(stdin);
+    wait_for_return_key();
 }
 
 int console_command(char* line) {
@@ -175,10 +181,10 @@ void console_loop() {
     read_settings();
     alloc_hash_tables();
     init_zobrist();
-    char line[512];
+    char line[input_line_size];
     for (;;) {
         std::printf("tolvane> ");
-        int got = read_line(line, sizeof line);
+        int got = read_front_end_line(line, sizeof line);
         if (got == 0) return;
         if (got < 0) continue;
         if (!console_command(line)) return;

@@ -57,17 +57,26 @@ int move_type_from_text(int from, int to, const char* text) {
     }
 }
 
+static bool is_castling_word(const char* text) {
+    return std::strcmp(text, "O-O") == 0 || std::strcmp(text, "O-O-O") == 0;
+}
+
+int is_move_text(const char* text) {
+    if (is_castling_word(text)) return 1;
+    return is_file(text[0]) && is_digit(text[1]) && is_file(text[2]) && is_digit(text[3]);
+}
+
 int parse_and_make_move(const char* text) {
     int colour = side_to_move;
     int from, to, type;
-    if (std::strcmp(text, "O-O") == 0 || std::strcmp(text, "O-O-O") == 0) {
+    if (is_castling_word(text)) {
         bool is_short = text[3] == 0;
         from          = king_square[colour];
         to            = make_square(is_short ? 6 : 2, colour == WHITE ? 7 : 0);
         type          = MOVE_CASTLE;
     } else {
         // Letter, digit, letter, digit; a digit off the board is an illegal move.
-        if (!is_file(text[0]) || !is_digit(text[1]) || !is_file(text[2]) || !is_digit(text[3])) {
+        if (!is_move_text(text)) {
             std::printf("Error (unknown command): %s\n", text);
             return 0;
         }

@@ -34,6 +34,48 @@ int check_interval      = 1024;
 uint64_t node_count     = 0;
 
 int (*analysis_line_handler)(const char* line) = nullptr;
+int (*thinking_line_handler)(const char* line) = nullptr;
+int stop_on_input                              = 0;
+
+namespace {
+
+// Lines kept during searches: each stored with its terminating 0, oldest first, from
+// kept_start to kept_end. The store is bounded: a search reads no line unless a whole line of
+// input_line_size fits, and the rest waits unread in the input.
+constexpr int kept_store_size = 4096;
+char kept_store[kept_store_size];
+int kept_start = 0;
+int kept_end   = 0;
+
+// Room for one more line of any length, moving the waiting lines to the front when needed.
+bool kept_room() {
+    if (kept_store_size - kept_end >= input_line_size) return true;
+    memmove(kept_store, kept_store + kept_start, static_cast<size_t>(kept_end - kept_start));
+    kept_end -= kept_start;
+    kept_start = 0;
+    return kept_store_size - kept_end >= input_line_size;
+}
+
+// Appends line (shorter than input_line_size); the caller made sure there is room.
+void keep_line(const char* line) {
+    size_t n = strlen(line) + 1;
+    memcpy(kept_store + kept_end, line, n);
+    kept_end += static_cast<int>(n);
+}
+
+} // namespace
+
+int kept_line_waiting() {
+    return kept_start < kept_end;
+}
+
+int line_waiting() {
+    return kept_line_waiting() || input_available();
+}
+
+void clear_kept_lines() {
+    kept_start = kept_end = 0;
+}
 
 // A monotonic clock, so that a change of the time of day cannot end or stretch a search.
 int get_time_ms() {
@@ -136,6 +178,20 @@ void read_input_line(char* buffer, int size) {
     if (read_line(buffer, size) == 0) exit(0);
 }
 
+int read_front_end_line(char* buffer, int size) {
+    if (!kept_line_waiting()) return read_line(buffer, size);
+    const char* line = kept_store + kept_start;
+    size_t n         = strlen(line);
+    kept_start += static_cast<int>(n) + 1;
+    if (kept_start == kept_end) kept_start = kept_end = 0;
+    if (n > static_cast<size_t>(size - 1)) {
+        buffer[0] = 0;
+        return -1;
+    }
+    memcpy(buffer, line, n + 1);
+    return 1;
+}
+
 // First word of a line (blanks and tabs separate words) compared with word.
 static bool first_word_is(const char* line, const char* word) {
     while (*line == ' ' || *line == '\t') line++;
@@ -185,10 +241,16 @@ static const char* read_search_line(char* line, int size, const char* farewell) 
 }
 
 void check_input_and_time() {
-    char line[256];
+    char line[input_line_size];
+    // A stopped search reads nothing more: what comes is the front end's.
+    if (stop_flag) return;
     int elapsed = elapsed_ms();
     switch (engine_state) {
     case STATE_THINKING:
+        if (stop_on_input && line_waiting()) {
+            stop_flag = 1; // the front end reads the line after the search
+            return;
+        }
         if (!time_checks_enabled) return;
         if (elapsed >= hard_limit) {
             stop_flag = 1;
@@ -199,13 +261,24 @@ void check_input_and_time() {
             stop_flag = 1;
             return;
         }
+        if (stop_on_input) return;
+        // With the store full, the rest of the input waits unread until the search ends.
+        if (protocol_mode != PROTOCOL_UCI && !kept_room()) return;
         if (!input_available()) return;
         read_search_line(line, sizeof line, "Quitting during think, bye");
+        if (protocol_mode == PROTOCOL_UCI) return;
         // "?": move now; the engine keeps playing its side.
-        if (protocol_mode != PROTOCOL_UCI && first_word_is(line, "?")) stop_flag = 1;
+        if (first_word_is(line, "?")) {
+            stop_flag = 1;
+            return;
+        }
+        // Every other line waits for the front end; one that changes the game also ends the
+        // search, which then makes no move.
+        keep_line(line);
+        if (thinking_line_handler && thinking_line_handler(line)) stop_flag = 1;
         return;
     case STATE_PONDERING:
-        if (!input_available()) return;
+        if (!line_waiting()) return;
         if (protocol_mode != PROTOCOL_UCI) {
             stop_flag = 1; // the front end reads the line after the search
             return;

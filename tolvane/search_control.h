@@ -9,6 +9,9 @@
 
 constexpr int infinite_time_ms = 0x2000000;
 
+// Size of a front end's input line buffer; longer lines are dropped whole.
+constexpr int input_line_size = 512;
+
 // Limits of the current request, in milliseconds unless stated.
 extern int time_budget;    // time planned for this move
 extern int soft_limit;     // no new iteration starts after it (thinking only)
@@ -54,6 +57,23 @@ void read_input_line(char* buffer, int size);
 // "quit"; a result of 1 stops the search (the front end then acts on the line). When null,
 // "exit" stops the analysis and other lines are dropped.
 extern int (*analysis_line_handler)(const char* line);
+
+// xboard and console thinking: each line read during the search other than "quit" and "?" is
+// kept for the front end; this handler, when set, is asked whether the line also ends the
+// search (a result of 1).
+extern int (*thinking_line_handler)(const char* line);
+// While 1, a thinking search reads no input: any waiting line ends it (a hint, searched on the
+// person's time).
+extern int stop_on_input;
+
+// 1 when a line kept during a search waits for the front end.
+int kept_line_waiting();
+// 1 when a kept line waits or input can be read without blocking.
+int line_waiting();
+// As read_line, but takes the lines kept during a search first, in the order they came.
+int read_front_end_line(char* buffer, int size);
+// Drops every kept line (tests start from an empty store).
+void clear_kept_lines();
 
 // "ponderhit": turns a UCI ponder search into a timed one from ponder_saved_limits.
 void apply_ponderhit();

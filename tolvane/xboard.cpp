@@ -30,7 +30,7 @@ namespace {
 
 const char* const start_fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 
-constexpr int LINE_SIZE = 512;
+constexpr int LINE_SIZE = input_line_size;
 constexpr int MAX_WORDS = 16;
 
 // Analyze mode: `analysing` from "analyze" to "exit"; `analysis_due` when the position changed
@@ -44,6 +44,9 @@ char pending_line[LINE_SIZE];
 
 // The expected reply found by the last search.
 move_record last_ponder = no_move;
+
+// Set when a line that changes the game ended the engine's own search: it makes no move.
+bool search_abandoned = false;
 
 // Splits line in place into blank- or tab-separated words; returns how many (at most max).
 int split_words(char* line, char** words, int max) {
@@ -125,10 +128,13 @@ move_record search_in_state(int state) {
     return best;
 }
 
-// The engine thinks on the position and plays its move.
+// The engine thinks on the position and plays its move, unless a line that changes the game
+// ended the search.
 void engine_move() {
+    search_abandoned   = false;
     move_record best   = search_in_state(STATE_THINKING);
     move_record ponder = last_ponder;
+    if (search_abandoned) return;
     // Without a legal move there is nothing to play or announce: the engine stops playing.
     if (!is_no_move(best)) keep_room_in_game_record();
     if (is_no_move(best) || !make_move(best)) {
@@ -157,17 +163,46 @@ bool changes_position(const char* word) {
 }
 
 bool is_command_word(const char* word);
+void cmd_ping(char** words, int count);
 
-// Lines read during an analysis search: "exit" ends the analysis, a move or a word that
-// changes the position is kept for the front end; the others are dropped.
-int analysis_line(const char* line) {
+// Words that change the game or the engine's part in it; while the engine thinks on its own
+// move they end the search.
+bool changes_game(const char* word) {
+    static const char* const words[] = {"force", "new",       "result",  "setboard",
+                                        "edit",  "undo",      "remove",  "white",
+                                        "black", "playother", "variant", "analyze"};
+    for (const char* w : words)
+        if (std::strcmp(word, w) == 0) return true;
+    return !is_command_word(word) && is_move_text(word);
+}
+
+// Lines read while the engine thinks on its own move (kept by the search for the command
+// loop): one that changes the game ends the search, and the search then makes no move.
+int thinking_line(const char* line) {
     char copy[LINE_SIZE];
     std::snprintf(copy, sizeof copy, "%s", line);
     char* words[1];
-    if (split_words(copy, words, 1) == 0) return 0;
+    if (split_words(copy, words, 1) == 0 || !changes_game(words[0])) return 0;
+    search_abandoned = true;
+    return 1;
+}
+
+// Lines read during an analysis search: "exit" ends the analysis, a move or a word that
+// changes the position is kept for the front end, "ping" is answered at once; the others are
+// dropped.
+int analysis_line(const char* line) {
+    char copy[LINE_SIZE];
+    std::snprintf(copy, sizeof copy, "%s", line);
+    char* words[2];
+    int count = split_words(copy, words, 2);
+    if (count == 0) return 0;
     if (std::strcmp(words[0], "exit") == 0) {
         exit_seen = true;
         return 1;
+    }
+    if (std::strcmp(words[0], "ping") == 0) {
+        cmd_ping(words, count);
+        return 0;
     }
     if (!changes_position(words[0]) && is_command_word(words[0])) return 0;
     std::snprintf(pending_line, sizeof pending_line, "%s", line);
@@ -198,17 +233,39 @@ void analysis_search() {
     // Otherwise the search ran out of depth: the analysis waits for the next line.
 }
 
-// "hint": a five-second search; its move is shown, not made.
+// "hint": a five-second search on the person's time, ended by any line that comes; the move
+// found is shown, not made.
 void hint() {
     time_budget = soft_limit = extended_limit = hard_limit = 5000;
     max_depth                                              = 100;
+    stop_on_input                                          = 1;
     move_record best                                       = search_in_state(STATE_THINKING);
+    stop_on_input                                          = 0;
     if (is_no_move(best)) return;
     char promotion = best.type >= MOVE_PROMOTE_QUEEN && best.type <= MOVE_PROMOTE_KNIGHT
                          ? "qrbn"[best.type - MOVE_PROMOTE_QUEEN]
                          : ' ';
     std::printf("Hint: %c%d%c%d%c\n", 'a' + square_file(best.from), 8 - square_row(best.from),
                 'a' + square_file(best.to), 8 - square_row(best.to), promotion);
+}
+
+// Runs the search that the state asks for: the analysis, the engine's move or a ponder
+// search. Returns false when there is none and a line is to be read.
+bool run_due_search() {
+    if (analysing) {
+        if (!analysis_due) return false;
+        analysis_search();
+        return true;
+    }
+    if (side_to_move == computer_side) {
+        engine_move();
+        return true;
+    }
+    if (computer_side != NO_COLOR && ponder_enabled && ponder_pending) {
+        ponder_search();
+        return true;
+    }
+    return false;
 }
 
 void print_features() {
@@ -427,25 +484,16 @@ void xboard_loop() {
     if (engine_settings.use_egbb == 1) egbb_load();
     if (engine_settings.use_egtb == 1) egtb_init();
     load_position(start_fen);
-    computer_side  = BLACK;
-    analysing      = false;
-    ponder_pending = 0;
+    computer_side         = BLACK;
+    analysing             = false;
+    ponder_pending        = 0;
+    thinking_line_handler = thinking_line;
 
     char line[LINE_SIZE];
     for (;;) {
-        if (analysing) {
-            if (analysis_due) {
-                analysis_search();
-                continue;
-            }
-        } else if (side_to_move == computer_side) {
-            engine_move();
-            continue;
-        } else if (computer_side != NO_COLOR && ponder_enabled && ponder_pending) {
-            ponder_search();
-            continue;
-        }
-        int got = read_line(line, sizeof line);
+        // Lines kept during a search are acted on before anything is searched again.
+        if (!kept_line_waiting() && run_due_search()) continue;
+        int got = read_front_end_line(line, sizeof line);
         if (got == 0) return;
         if (got < 0) continue; // a line too long to hold is dropped whole
         if (!xboard_command(line)) return;

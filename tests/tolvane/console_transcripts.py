@@ -83,10 +83,13 @@ class Console(unittest.TestCase):
         e = self.start()
         e.expect("^# Noise for PV: ", timeout=30)
         e.send("bench")
-        _, seen = e.expect("^# Score: 1.000 on AthlonII X2 250$", timeout=600)
-        # Lines read during the searches are dropped: the key press goes only after them.
-        e.send("")
+        _, seen = e.expect("^# Nodes: ", timeout=600)
+        # A line typed during the second search is kept for the prompt; it also pressed the key.
+        e.send("help")
+        seen += e.expect("^# Score: 1.000 on AthlonII X2 250$", timeout=600)[1]
         seen += e.expect("^# Press Return key to continue $", timeout=30)[1]
+        help_lines = [l.replace(PROMPT, "") for l in e.expect("^# quit - Exit", timeout=30)[1]]
+        self.assertEqual(help_lines[-4:], HELP[1:-1])
         text = "\n".join(seen)
         self.assertIn("# Searching Mate in 7... \n"
                       "# r3rk2/ppq2pbQ/2p1b1p1/4p1B1/2P3P1/3P1B2/P3PPK1/1R5R w - - \n", text)

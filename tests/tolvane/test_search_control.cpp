@@ -154,4 +154,33 @@ TEST_F(PipedInput, EndOfInput) {
     EXPECT_EQ(read_line(line, sizeof line), 0);
 }
 
+// While the engine thinks (xboard), lines are kept in order for the front end; the store is
+// bounded, and once it is full the rest waits unread in the input.
+TEST_F(PipedInput, LinesDuringThinkingAreKeptInOrderAndBounded) {
+    protocol_mode       = PROTOCOL_XBOARD;
+    engine_state        = STATE_THINKING;
+    time_checks_enabled = 1;
+    start_time          = get_time_ms();
+    hard_limit = extended_limit = infinite_time_ms;
+    stop_flag                   = 0;
+    clear_kept_lines();
+    const int count = 2000;
+    std::string all;
+    for (int i = 1; i <= count; ++i) all += "ping " + std::to_string(i) + "\n";
+    put(all);
+    for (int i = 0; i < count; ++i) check_input_and_time();
+    EXPECT_EQ(stop_flag, 0);
+    EXPECT_EQ(kept_line_waiting(), 1);
+    // Not every line fitted: the input still holds some.
+    EXPECT_EQ(input_available(), 1);
+    engine_state = STATE_IDLE;
+    char line[input_line_size];
+    for (int i = 1; i <= count; ++i) {
+        ASSERT_EQ(read_front_end_line(line, sizeof line), 1);
+        ASSERT_EQ(std::string(line), "ping " + std::to_string(i));
+    }
+    EXPECT_EQ(kept_line_waiting(), 0);
+    EXPECT_EQ(input_available(), 0);
+}
+
 } // namespace

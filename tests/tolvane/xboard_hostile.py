@@ -107,14 +107,14 @@ class XboardHostile(unittest.TestCase):
                 self.assertIn(move, self.legal(g), "illegal move %s after %s %s\n%s" %
                               (move, g.fen or "startpos", " ".join(g.moves), e.dump()[-3000:]))
                 g.moves.append(move)
-        if not g.analysing:
-            self.pings += 1  # numbers no noise line pings with
-            e.send("ping %d" % self.pings)
-            seen, found = self.read_until(e, r"^pong %d$" % self.pings, 60)
-            self.assertTrue(found, "no pong\n" + e.dump()[-3000:])
-            self.assertFalse([l for l in seen if l.startswith("move ")],
-                             "unasked move\n" + e.dump()[-3000:])
-            out += seen
+        # Also during an analysis, which answers a ping at once.
+        self.pings += 1  # numbers no noise line pings with
+        e.send("ping %d" % self.pings)
+        seen, found = self.read_until(e, r"^pong %d$" % self.pings, 60)
+        self.assertTrue(found, "no pong\n" + e.dump()[-3000:])
+        self.assertFalse([l for l in seen if l.startswith("move ")],
+                         "unasked move\n" + e.dump()[-3000:])
+        out += seen
         for line in out:
             if line.startswith("Illegal move: "):
                 self.assertIn(line[len("Illegal move: "):], bad, e.dump()[-3000:])
@@ -146,6 +146,116 @@ class XboardHostile(unittest.TestCase):
             line += b" \xff\xc3"
         return line
 
+    def act(self, g, line):
+        """The interface's game after it sent line; returns the move words the engine may
+        refuse ("Illegal move: ...")."""
+        word = line.split()[0] if line.split() else ""
+        if word == "new":
+            g.fen, g.moves, g.computer = None, [], "b"
+        elif word == "setboard":
+            g.fen, g.moves, g.computer = line.split(None, 1)[1], [], None
+        elif word == "undo":
+            g.moves = g.moves[:-1]
+        elif word == "remove":
+            if len(g.moves) > 1:
+                g.moves = g.moves[:-2]
+        elif word == "go" and not g.analysing:
+            g.computer = g.side()
+        elif word in ("force", "result") and not g.analysing:
+            g.computer = None
+        elif word in ("white", "black") and not g.analysing:
+            g.computer = "b" if word == "white" else "w"
+            self.flip(g, word[0])
+        elif word == "analyze" and not g.analysing:
+            g.analysing, g.computer = True, None
+        elif word == "exit" and g.analysing:
+            g.analysing, g.computer = False, None
+        elif re.match(r"^[a-h][1-8][a-h][1-8][qrbn]?$", word):
+            if word in self.legal(g):
+                g.moves.append(word)
+            else:
+                return {word}
+        return set()
+
+    def pick_line(self, rng, g):
+        """A line of some kind, as an interface may send it while the engine searches."""
+        r = rng.random()
+        if r < 0.25:
+            return rng.choice(["ping 3", "time 500", "otim 500", "post", "hard", "easy",
+                               "level 40 5 0", ".", "bk", "random", "name x", "computer", "go",
+                               "exit", "hint", "?", "st 1"])
+        if r < 0.35:
+            return rng.choice(JUNK[:4] + BAD_MOVES)
+        if r < 0.75:
+            return rng.choice(["force", "new", "result 1-0 {x}", "undo", "remove", "white",
+                               "black", "setboard " + rng.choice(FENS), "analyze", "edit",
+                               "variant normal"])
+        legal = sorted(self.legal(g))
+        return rng.choice(legal) if legal else "e2e4"
+
+    def resolve(self, e, g, line, ping_before, check_hint):
+        """Reads the engine's output up to the pong of the ping sent after line, and follows
+        the interface's game through it. A move before the pong of ping_before (when given)
+        came before line took effect; a move after it answers the game that line left.
+        check_hint: the position that Hint lines must be legal in."""
+        self.pings += 1
+        e.send("ping %d" % self.pings)
+        last = "^pong %d$" % self.pings
+        applied, bad = ping_before is None, set()
+        if applied:
+            bad = self.act(g, line)
+        deadline = time.monotonic() + 60 * SLOWDOWN
+        while True:
+            self.assertLess(time.monotonic(), deadline, "no pong\n" + e.dump()[-3000:])
+            seen, found = self.read_until(e, r"^(pong \d+|move \S+ ?|Hint: .*|Illegal move: .*)$",
+                                          0.5, 1)
+            if not found:
+                e.send("?")  # a long search: move now
+                continue
+            reply = seen[-1]
+            if reply.startswith("move "):
+                move = reply.split()[1]
+                self.assertTrue(not g.analysing and g.computer == g.side(),
+                                "unasked move\n" + e.dump()[-3000:])
+                self.assertIn(move, self.legal(g), "illegal move %s after %s %s\n%s" %
+                              (move, g.fen or "startpos", " ".join(g.moves), e.dump()[-3000:]))
+                g.moves.append(move)
+            elif reply.startswith("Hint: "):
+                hint = reply.split()[1]
+                fen, moves = check_hint if check_hint else (g.fen, g.moves)
+                self.assertIn(hint, self.referee.legal_moves(fen, moves), e.dump()[-3000:])
+            elif reply.startswith("Illegal move: "):
+                self.assertIn(reply[len("Illegal move: "):], bad | set(BAD_MOVES),
+                              e.dump()[-3000:])
+            elif not applied and reply == "pong %d" % ping_before:
+                applied = True
+                bad = self.act(g, line)
+            elif re.match(last, reply):
+                self.assertTrue(applied, e.dump()[-3000:])
+                return
+
+    def during_search(self, rng, e, g):
+        """The engine is told to move, and a line of some kind comes while it thinks."""
+        e.send("st 30", "go")
+        g.computer = g.side()
+        seen, _ = self.read_until(e, r"^(?:[5-9]|\d\d+) -?\d+ |^move ", 20)
+        if seen and seen[-1].startswith("move "):
+            move = seen[-1].split()[1]
+            self.assertIn(move, self.legal(g), e.dump()[-3000:])
+            g.moves.append(move)
+        line = self.pick_line(rng, g)
+        self.pings += 1
+        e.send("ping %d" % self.pings, line)
+        self.resolve(e, g, line, self.pings, None)
+        e.send("sd 3")
+
+    def during_hint(self, rng, e, g):
+        """A hint, ended by a line of some kind."""
+        before = (g.fen, list(g.moves))
+        line = self.pick_line(rng, g)
+        e.send("hint", line)
+        self.resolve(e, g, line, None, before)
+
     def fuzz(self, seed, count):
         rng = random.Random(seed)
         e = self.start()
@@ -155,39 +265,35 @@ class XboardHostile(unittest.TestCase):
             bad = set()
             r = rng.random()
             legal = sorted(self.legal(g))
+            idle = not g.analysing and g.computer != g.side() and legal
+            if r < 0.06 and idle:
+                self.during_search(rng, e, g)
+                self.sync(e, g, set())
+                continue
+            if r < 0.1 and idle:
+                self.during_hint(rng, e, g)
+                self.sync(e, g, set())
+                continue
             if r < 0.35 and legal and (g.analysing or g.computer != g.side()):
                 line = rng.choice(legal)
-                g.moves.append(line)
             elif r < 0.4:
                 line = "new"
-                g.fen, g.moves, g.computer = None, [], "b"
             elif r < 0.45:
-                fen = rng.choice(FENS)
-                line = "setboard " + fen
-                g.fen, g.moves, g.computer = fen, [], None
+                line = "setboard " + rng.choice(FENS)
             elif r < 0.5:
                 line = "undo"
-                g.moves = g.moves[:-1]
             elif r < 0.53:
                 line = "remove"
-                if len(g.moves) > 1:
-                    g.moves = g.moves[:-2]
             elif r < 0.58 and not g.analysing:
                 line = "go"
-                g.computer = g.side()
             elif r < 0.61 and not g.analysing:
                 line = rng.choice(["force", "result 1/2-1/2 {x}"])
-                g.computer = None
             elif r < 0.64 and not g.analysing:
                 line = rng.choice(["white", "black"])
-                g.computer = "b" if line == "white" else "w"
-                self.flip(g, line[0])
             elif r < 0.66 and not g.analysing:
                 line = "analyze"
-                g.analysing, g.computer = True, None
             elif r < 0.72 and g.analysing:
                 line = "exit"
-                g.analysing, g.computer = False, None
             elif g.analysing:
                 continue  # during an analysis most commands are dropped: nothing to check
             else:
@@ -197,6 +303,7 @@ class XboardHostile(unittest.TestCase):
                 bad = set(BAD_MOVES)
                 self.sync(e, g, bad)
                 continue
+            bad = self.act(g, line)
             e.send(line)
             self.sync(e, g, bad)
         if g.analysing:

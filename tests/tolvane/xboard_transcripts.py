@@ -52,6 +52,44 @@ REPLIES = [
 ]
 
 
+# Lines sent while the engine searches. Each case is a list of steps: ("send", lines);
+# ("deep", n): wait until the search shows depth n (its clock and input polling are on);
+# ("game", moves): the interface's game from the start position; ("replies", patterns): the
+# engine's next protocol replies ("move", "pong", "Hint", "Illegal", "Error" lines; thinking
+# lines aside), exactly and in order, each "move" legal in the interface's game and added to
+# it; ("thinks",): one more thinking line. After each case the interface makes a move and the
+# engine answers.
+MOVE = r"move [a-h][1-8][a-h][1-8][qrbn]?"
+HINT = r"Hint: [a-h][1-8][a-h][1-8][qrbn ]?"
+BURST = 3000
+DURING_SEARCH = [
+    ("a move during a hint",
+     [("send", ["new", "level 40 5 0", "hint"]), ("deep", 3),
+      ("send", ["time 3000", "otim 3000", "e2e4"]), ("replies", [HINT]), ("game", ["e2e4"]),
+      ("replies", [MOVE])]),
+    ("the game ends while the engine thinks",
+     [("send", ["new", "st 5", "e2e4"]), ("deep", 5),
+      ("send", ["result 1-0 {White wins on time}", "force", "new", "ping 11", "st 1", "d2d4"]),
+      ("game", ["d2d4"]), ("replies", ["pong 11", MOVE])]),
+    ("force and undo during the search",
+     [("send", ["new", "st 5", "e2e4"]), ("deep", 5),
+      ("send", ["force", "undo", "ping 12", "st 1", "d2d4", "go"]), ("game", ["d2d4"]),
+      ("replies", ["pong 12", MOVE])]),
+    ("ping during the search",
+     [("send", ["new", "st 2", "e2e4"]), ("game", ["e2e4"]), ("deep", 5), ("send", ["ping 4"]),
+      ("replies", [MOVE, "pong 4"])]),
+    ("a burst of pings during the search",
+     [("send", ["new", "st 2", "e2e4"]), ("game", ["e2e4"]), ("deep", 5),
+      ("send", ["ping %d" % i for i in range(1, BURST + 1)]),
+      ("replies", [MOVE] + ["pong %d" % i for i in range(1, BURST + 1)])]),
+    ("ping during an analysis",
+     [("send", ["new", "force", "analyze"]), ("deep", 3), ("send", ["ping 6"]),
+      ("replies", ["pong 6"]), ("thinks",), ("send", ["exit", "st 1", "e2e4", "go"]),
+      ("game", ["e2e4"]), ("replies", [MOVE])]),
+]
+REPLY = re.compile(r"^(move |pong |Hint: |Illegal move|Error)")
+
+
 class Xboard(RefereeCase):
     def start(self, hash_mb=16):
         e = Engine(BINARY, ["hash", str(hash_mb)])
@@ -201,6 +239,47 @@ class Xboard(RefereeCase):
         self.assertEqual(out, ["0-1 {Black mates}"])
         self.assertEqual(self.sync(e, "setboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go"), [])
         self.assertFalse(any(l.startswith("move") for l in e.quiet(0.5)))
+
+    def replies(self, e, patterns, game):
+        """Reads the engine's next protocol replies and checks them against the patterns."""
+        got = []
+        while len(got) < len(patterns):
+            line = e.readline(60)
+            self.assertIsNotNone(line, e.dump())
+            if REPLY.match(line):
+                got.append(line.strip())
+        for line, pattern in zip(got, patterns):
+            self.assertRegex(line, "^" + pattern + "$", e.dump())
+            if line.startswith("move "):
+                self.assert_legal(line.split()[1], None, game)
+                game.append(line.split()[1])
+            elif line.startswith("Hint: "):
+                self.assert_legal(line.split()[1], None, game)
+
+    def test_lines_during_a_search_are_acted_on(self):
+        for name, steps in DURING_SEARCH:
+            with self.subTest(name):
+                e = self.start()
+                self.sync(e, "easy")
+                game = []
+                for step in steps:
+                    if step[0] == "send":
+                        e.send(*step[1])
+                    elif step[0] == "deep":
+                        e.expect(r"^(?:[%d-9]|\d\d+) -?\d+ " % step[1], timeout=60)
+                    elif step[0] == "game":
+                        game = list(step[1])
+                    elif step[0] == "replies":
+                        self.replies(e, step[1], game)
+                    else:
+                        e.expect(THINKING.pattern, timeout=60)
+                # The interface's next move, and the engine's answer.
+                reply = sorted(self.referee.legal_moves(None, game))[0]
+                game.append(reply)
+                e.send(reply)
+                self.replies(e, [MOVE], game)
+                e.send("quit")
+                self.assertEqual(e.wait(), 0)
 
     def test_analysis_follows_the_board(self):
         e = self.start()
