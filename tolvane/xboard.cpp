@@ -48,6 +48,28 @@ move_record last_ponder = no_move;
 // Set when a line that changes the game ended the engine's own search: it makes no move.
 bool search_abandoned = false;
 
+// Set after a refused "setboard": the engine holds no game until "new", an accepted
+// "setboard" or "variant". Moves are refused, and nothing is searched.
+bool no_game = false;
+
+// The game's limits ("sd", "st", "level" and "time"), kept while a hint or an analysis
+// searches with limits of its own.
+struct game_limits {
+    int budget, soft, extended, hard, depth;
+};
+
+game_limits current_limits() {
+    return {time_budget, soft_limit, extended_limit, hard_limit, max_depth};
+}
+
+void restore_limits(const game_limits& l) {
+    time_budget    = l.budget;
+    soft_limit     = l.soft;
+    extended_limit = l.extended;
+    hard_limit     = l.hard;
+    max_depth      = l.depth;
+}
+
 // Splits line in place into blank- or tab-separated words; returns how many (at most max).
 int split_words(char* line, char** words, int max) {
     int count = 0;
@@ -91,11 +113,13 @@ void apply_variant_rules() {
     compute_hash_key();
 }
 
-// Loads FEN text as the game position ("new", "setboard").
-void load_position(const char* fen) {
-    if (!load_fen(fen)) return;
+// Loads FEN text as the game position ("new", "setboard"); false when it was refused and
+// the board is unchanged.
+bool load_position(const char* fen) {
+    if (!load_fen(fen)) return false;
     start_game_record();
     apply_variant_rules();
+    return true;
 }
 
 // The analysis restarts on the new position.
@@ -106,7 +130,7 @@ void position_changed() {
 // "white" / "black": side to move set to side. The position is reloaded with the other side to
 // move (no en-passant square), so that key, history and legality stay sound.
 void set_side_to_move(int side) {
-    if (side_to_move == side) return;
+    if (no_game || side_to_move == side) return;
     char fen[FEN_TEXT_SIZE];
     write_fen(fen);
     char* words[4];
@@ -212,13 +236,15 @@ int analysis_line(const char* line) {
 
 // One analysis search of the current position; lines it hands back are acted on.
 void analysis_search() {
-    analysis_due = false;
+    const game_limits kept = current_limits();
+    analysis_due           = false;
     exit_seen = line_pending = false;
     time_budget = soft_limit = extended_limit = hard_limit = infinite_time_ms;
     max_depth                                              = 100;
     analysis_line_handler                                  = analysis_line;
     search_in_state(STATE_ANALYSING);
     analysis_line_handler = nullptr;
+    restore_limits(kept);
     if (exit_seen) {
         analysing     = false;
         computer_side = NO_COLOR;
@@ -234,13 +260,19 @@ void analysis_search() {
 }
 
 // "hint": a five-second search on the person's time, ended by any line that comes; the move
-// found is shown, not made.
+// found is shown, not made. The game's limits are kept.
 void hint() {
+    if (no_game) {
+        std::printf("Error (no position): hint\n");
+        return;
+    }
+    const game_limits kept = current_limits();
     time_budget = soft_limit = extended_limit = hard_limit = 5000;
     max_depth                                              = 100;
     stop_on_input                                          = 1;
     move_record best                                       = search_in_state(STATE_THINKING);
     stop_on_input                                          = 0;
+    restore_limits(kept);
     if (is_no_move(best)) return;
     char promotion = best.type >= MOVE_PROMOTE_QUEEN && best.type <= MOVE_PROMOTE_KNIGHT
                          ? "qrbn"[best.type - MOVE_PROMOTE_QUEEN]
@@ -252,6 +284,7 @@ void hint() {
 // Runs the search that the state asks for: the analysis, the engine's move or a ponder
 // search. Returns false when there is none and a line is to be read.
 bool run_due_search() {
+    if (no_game) return false;
     if (analysing) {
         if (!analysis_due) return false;
         analysis_search();
@@ -283,6 +316,7 @@ void no_action(char**, int) {}
 void cmd_new(char**, int) {
     set_variant_name("normal");
     load_position(start_fen);
+    no_game       = false;
     computer_side = BLACK;
     position_changed();
 }
@@ -291,11 +325,12 @@ void cmd_variant(char** words, int count) {
     if (count < 2) return;
     set_variant_name(words[1]);
     apply_variant_rules();
+    no_game = false;
 }
 
 void cmd_level(char** words, int count) {
     if (count < 4) return;
-    xboard_level(number_of(words[1]), number_of(words[3]));
+    xboard_level(number_of(words[1]), increment_ms_of(words[3]));
 }
 
 void cmd_st(char** words, int count) {
@@ -329,11 +364,14 @@ void cmd_setboard(char** words, int count) {
     for (int i = 1; i < count && i <= 4; ++i)
         used += std::snprintf(fen + used, sizeof fen - static_cast<size_t>(used), "%s%s",
                               i > 1 ? " " : "", words[i]);
-    load_position(fen);
+    // A refused position leaves no game: the engine waits in force mode for one.
+    no_game = !load_position(fen);
+    if (no_game) computer_side = NO_COLOR;
     position_changed();
 }
 
 void cmd_undo(char**, int) {
+    if (no_game) return;
     search_ply = 0;
     if (game_history_len > 0) unmake_move();
     search_ply = 0;
@@ -341,6 +379,7 @@ void cmd_undo(char**, int) {
 }
 
 void cmd_remove(char**, int) {
+    if (no_game) return;
     search_ply = 0;
     if (game_history_len > 1) {
         unmake_move();
@@ -375,7 +414,13 @@ const struct {
     {"quit", no_action}, // handled by xboard_command
     {"random", no_action},
     {"force", [](char**, int) { computer_side = NO_COLOR; }},
-    {"go", [](char**, int) { computer_side = side_to_move; }},
+    {"go",
+     [](char**, int) {
+         if (no_game)
+             std::printf("Error (no position): go\n");
+         else
+             computer_side = side_to_move;
+     }},
     // The side to move first: reloading the position leaves force mode.
     {"white",
      [](char**, int) {
@@ -422,10 +467,31 @@ bool is_command_word(const char* word) {
 
 } // namespace
 
-void xboard_level(int64_t moves, int64_t increment_seconds) {
+int64_t increment_ms_of(const char* word) {
+    const int64_t cap = int64_t{infinite_time_ms} * 1000;
+    // Seconds with a fraction: digits, a point and digits (one of the runs may be empty).
+    const char* point = word;
+    while (*point >= '0' && *point <= '9') ++point;
+    const char* end = *point == '.' ? point + 1 : point;
+    while (*end >= '0' && *end <= '9') ++end;
+    if (*point == '.' && *end == 0 && end - word > 1) {
+        int64_t ms = 0;
+        for (const char* d = word; d < point && ms < cap; ++d) ms = 10 * ms + 1000 * (*d - '0');
+        int64_t unit = 100; // tenths, hundredths, thousandths; finer digits are dropped
+        for (const char* d = point + 1; d < end && unit > 0; ++d, unit /= 10)
+            ms += (*d - '0') * unit;
+        return ms > cap ? cap : ms;
+    }
+    // Any other word: whole seconds up to its first character that is no digit.
+    const int64_t seconds = number_of(word);
+    if (seconds < 0) return 0;
+    return seconds > infinite_time_ms ? cap : seconds * 1000;
+}
+
+void xboard_level(int64_t moves, int64_t increment_ms) {
     if (moves < 0) moves = 0; // a negative count would never reach the next control
-    if (increment_seconds < 0) increment_seconds = 0;
-    time_increment     = clamp_int(increment_seconds * 1000, 0, infinite_time_ms);
+    if (increment_ms < 0) increment_ms = 0;
+    time_increment     = clamp_int(increment_ms, 0, infinite_time_ms);
     level_moves        = clamp_int(moves, 0, 100000);
     level_next_control = level_moves;
 }
@@ -459,6 +525,12 @@ int xboard_command(char* line) {
     for (const auto& c : commands) {
         if (std::strcmp(words[0], c.word) != 0) continue;
         c.action(words, count);
+        return 1;
+    }
+    // Without a game no move is made.
+    if (no_game) {
+        std::printf(is_move_text(words[0]) ? "Illegal move: %s\n" : "Error (unknown command): %s\n",
+                    words[0]);
         return 1;
     }
     keep_room_in_game_record();

@@ -9,7 +9,7 @@
 namespace {
 
 struct time_case {
-    int level, inc;      // "level" moves and increment (s)
+    int level, inc;      // "level" moves and increment (ms)
     int history, engine; // game_history_len and the side the engine plays
     int centiseconds;    // "time"
     int budget, soft, extended, hard, to_go;
@@ -18,9 +18,12 @@ struct time_case {
 const time_case time_cases[] = {
     // level inc hist  engine  time   budget  soft  ext    hard   to_go
     {40, 0, 20, BLACK, 30000, 299800, 4996, 14990, 76871, 30},
-    {0, 12, 0, WHITE, 1000, 9000, 4500, 9000, 9000, 40},
+    {0, 12000, 0, WHITE, 1000, 9000, 4500, 9000, 9000, 40},
     // The increment plan never goes beyond the clock less the margin.
-    {0, 12, 0, WHITE, 500, 4800, 4500, 4800, 4800, 40},
+    {0, 12000, 0, WHITE, 500, 4800, 4500, 4800, 4800, 40},
+    // "level 0 1 0.5": half a second a move.
+    {0, 500, 0, WHITE, 100, 375, 187, 375, 375, 40},
+    {40, 100, 20, BLACK, 30000, 299800, 5096, 15090, 76971, 30},
     // Clock at or below the margin: half of it.
     {0, 0, 0, WHITE, 10, 50, 0, 1, 10, 40},
     // Past the control: the next one counts; White's own move is one ahead.
@@ -49,4 +52,35 @@ TEST(XboardTime, LevelAndTimeSetTheLimits) {
         EXPECT_EQ(moves_to_go, c.to_go);
     }
     game_history_len = 0;
+}
+
+// The increment word of "level": seconds to the millisecond, else today's whole seconds.
+TEST(XboardTime, IncrementWords) {
+    const struct {
+        const char* word;
+        int64_t ms;
+    } cases[] = {
+        {"0", 0},
+        {"12", 12000},
+        {"0.5", 500},
+        {"0.1", 100},
+        {"1.25", 1250},
+        {"3.5", 3500},
+        {".5", 500},
+        {"2.", 2000},
+        {"0.0005", 0},
+        {"0.1239", 123},
+        {"abc", 0},
+        {"3x", 3000},
+        {"1.5x", 1000},
+        {"-1", 0},
+        {"-0.5", 0},
+        {".", 0},
+        {"", 0},
+        {"0x10", 0},
+        {"99999999999999999999", int64_t{infinite_time_ms} * 1000},
+        {"-99999999999999999999", 0},
+        {"99999999999999999999.5", int64_t{infinite_time_ms} * 1000},
+    };
+    for (const auto& c : cases) EXPECT_EQ(increment_ms_of(c.word), c.ms) << c.word;
 }

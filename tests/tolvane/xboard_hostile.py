@@ -27,7 +27,8 @@ FENS = [
     "7k/8/6Q1/6K1/8/8/8/8 w - - 0 1",
     "4k3/4R3/8/8/8/8/8/4K3 b - - 0 1",
 ]
-# Set-ups the engine refuses: the position stays.
+# Set-ups the engine refuses: it then holds no game until "new", a set-up it accepts or
+# "variant".
 BAD_FENS = ["", "8/8/8 w - -", "4k3/8/8/8/8/8/8/3KK3 w - -", "xyz", "4k3/9/8/8/8/8/8/4K3 w - -",
             "4k3/8/8/8/8/8/8/4K3 x - -", "p" * 80 + " w - -"]
 # Move words that are no legal move in any position.
@@ -49,6 +50,7 @@ class Game:
         self.fen, self.moves = None, []
         self.computer = "b"      # the side the engine plays, None in force mode
         self.analysing = False
+        self.no_game = False     # after a refused set-up
 
     def side(self):
         first = "w" if self.fen is None else self.fen.split()[1]
@@ -92,7 +94,7 @@ class XboardHostile(unittest.TestCase):
         """Waits for the engine's move when it is its turn, then for a pong; checks what came:
         the engine's move is legal, and only the bad move words are refused."""
         out = []
-        if not g.analysing and g.computer == g.side():
+        if not g.analysing and not g.no_game and g.computer == g.side():
             if not self.legal(g):
                 g.computer = None  # nothing to play: the engine stops playing
             else:
@@ -149,29 +151,40 @@ class XboardHostile(unittest.TestCase):
     def act(self, g, line):
         """The interface's game after it sent line; returns the move words the engine may
         refuse ("Illegal move: ...")."""
-        word = line.split()[0] if line.split() else ""
+        words = line.split()
+        word = words[0] if words else ""
         if word == "new":
-            g.fen, g.moves, g.computer = None, [], "b"
+            g.fen, g.moves, g.computer, g.no_game = None, [], "b", False
         elif word == "setboard":
-            g.fen, g.moves, g.computer = line.split(None, 1)[1], [], None
+            fen = line.split(None, 1)[1] if len(words) > 1 else ""
+            if fen in FENS:
+                g.fen, g.moves, g.computer, g.no_game = fen, [], None, False
+            else:
+                g.computer, g.no_game = None, True
+        elif word == "variant" and len(words) > 1:
+            g.no_game = False
+        elif word in ("undo", "remove") and g.no_game:
+            pass
         elif word == "undo":
             g.moves = g.moves[:-1]
         elif word == "remove":
             if len(g.moves) > 1:
                 g.moves = g.moves[:-2]
         elif word == "go" and not g.analysing:
-            g.computer = g.side()
+            if not g.no_game:
+                g.computer = g.side()
         elif word in ("force", "result") and not g.analysing:
             g.computer = None
         elif word in ("white", "black") and not g.analysing:
             g.computer = "b" if word == "white" else "w"
-            self.flip(g, word[0])
+            if not g.no_game:
+                self.flip(g, word[0])
         elif word == "analyze" and not g.analysing:
             g.analysing, g.computer = True, None
         elif word == "exit" and g.analysing:
             g.analysing, g.computer = False, None
         elif re.match(r"^[a-h][1-8][a-h][1-8][qrbn]?$", word):
-            if word in self.legal(g):
+            if not g.no_game and word in self.legal(g):
                 g.moves.append(word)
             else:
                 return {word}
@@ -265,7 +278,7 @@ class XboardHostile(unittest.TestCase):
             bad = set()
             r = rng.random()
             legal = sorted(self.legal(g))
-            idle = not g.analysing and g.computer != g.side() and legal
+            idle = not g.analysing and not g.no_game and g.computer != g.side() and legal
             if r < 0.06 and idle:
                 self.during_search(rng, e, g)
                 self.sync(e, g, set())
@@ -301,6 +314,9 @@ class XboardHostile(unittest.TestCase):
                 e.send_raw(raw + b"\n")
                 e.transcript.append("< " + repr(raw[:80]))
                 bad = set(BAD_MOVES)
+                words = raw.split()
+                if words[:1] in ([b"setboard"], [b"variant"]):
+                    self.act(g, words[0].decode() + " -")  # a refused set-up, or a variant
                 self.sync(e, g, bad)
                 continue
             bad = self.act(g, line)

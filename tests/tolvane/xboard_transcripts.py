@@ -35,7 +35,7 @@ REPLIES = [
     ("undo and remove", ["e2e4", "e7e5", "remove", "e2e4", "undo", "e2e4", "remove", "undo",
                          "e2e4"], []),
     ("overlong setboard words", ["setboard " + "p" * 300 + " w - -", "e2e4"],
-     ["Error (illegal position): .*"]),
+     ["Error (illegal position): .*", "Illegal move: e2e4"]),
     ("overlong variant name", ["variant " + "v" * 300, "new", "force", "e2e4"], []),
     ("setboard fields and counters", ["setboard 4k3/8/8/8/8/8/4P3/4K3 b - - 10 60", "e8d7",
                                       "e2e4"], []),
@@ -280,6 +280,52 @@ class Xboard(RefereeCase):
                 self.replies(e, [MOVE], game)
                 e.send("quit")
                 self.assertEqual(e.wait(), 0)
+
+    def test_refused_position_holds_no_game(self):
+        e = self.start()
+        start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1"
+        for refused in ("8/8/8/8/8/8/8/8 w - - 0 1", start):
+            with self.subTest(refused):
+                out = self.sync(e, "new", "force", "e2e4", "setboard " + refused)
+                self.assertRegex(out[0], r"^Error \(illegal position\): ")
+                # Neither the old game nor the start position: every move is refused, and
+                # nothing is searched or taken back.
+                out = self.sync(e, "e7e5", "e2e4", "undo", "remove", "go", "hint", "white")
+                self.assertEqual(out, ["Illegal move: e7e5", "Illegal move: e2e4",
+                                       "Error (no position): go", "Error (no position): hint"])
+                self.assertFalse([l for l in e.quiet(0.5) if l.startswith("move")])
+        # A position it accepts is a game again.
+        fen = "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"
+        self.assertEqual(self.sync(e, "setboard " + fen, "easy", "sd 3", "e2e4", "e8d7"), [])
+        _, move = self.think(e, "go")
+        self.assert_legal(move, fen, ["e2e4", "e8d7"])
+
+    def test_hint_and_analysis_keep_the_game_limits(self):
+        e = self.start()
+        # The depth limit outlives a hint.
+        self.sync(e, "new", "force", "easy", "sd 3")
+        e.send("hint")
+        e.expect("^Hint: ", timeout=30)
+        thinking, move = self.think(e, "time 100000", "otim 100000", "go")
+        self.assertEqual(max(int(THINKING.match(l).group(1)) for l in thinking), 3)
+        self.assert_legal(move)
+        # After an analysis the level and the last clock hold again: a move comes in time.
+        self.sync(e, "new", "force", "sd 100", "level 40 5 0", "time 3000", "otim 3000")
+        e.send("analyze")
+        e.expect(r"^3 ", timeout=30)
+        e.send("exit")
+        _, move = self.think(e, "go", timeout=30)
+        self.assert_legal(move)
+
+    def test_fractional_increment(self):
+        # Half a second a move on a one-second clock: the plan holds more than the clock alone
+        # (its soft limit 187 ms against 10 ms).
+        e = self.start()
+        self.sync(e, "new", "easy", "level 0 1 0.5", "time 100", "otim 100")
+        t0 = time.monotonic()
+        _, move = self.think(e, "go", timeout=30)
+        self.assertGreater(time.monotonic() - t0, 0.187)
+        self.assert_legal(move)
 
     def test_analysis_follows_the_board(self):
         e = self.start()
