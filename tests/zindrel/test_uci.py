@@ -335,6 +335,16 @@ class RefusedTextsAndLimits(unittest.TestCase):
                 self.assertLess(took, limit, fen)
                 self.assertIn(move, legal_in("position fen " + fen), fen)
 
+    def test_mate_in_one_with_or_without_the_table(self):
+        # With 10 s the first search builds the KQKR table, with 3 s it builds none; the root
+        # takes the mate at hand both times (b1a1 mates in two and is searched first).
+        for clock in (10000, 3000):
+            with self.subTest(clock), Engine(BINARY) as e:
+                move, _, infos = search(e, "position fen 7k/8/6K1/8/8/8/8/1Q6 w - - 0 1",
+                                        "go wtime %d btime %d" % (clock, clock), 30)
+                self.assertEqual(move, "b1b8", infos)
+                self.assertIn(" score mate 1 ", [l for l in infos if " pv " in l][-1])
+
 
 START_KEY = 0x463b96181691fc9c  # Polyglot key of the start position
 

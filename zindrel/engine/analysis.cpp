@@ -327,7 +327,9 @@ int Analysis::pv_search(int const& depth, int alpha, int beta, PrincipalVariatio
                 m_root_line = pv;
                 m_score     = s;
                 m_best_move = mv;
-                if (m_time.percentage() > 60) m_action.store(stop_search);
+                // On the clock the first iteration is always finished.
+                if ((m_iteration.load() > 1 || !m_time.on_clock()) && m_time.percentage() > 60)
+                    m_action.store(stop_search);
             }
             bound = exact_value;
             alpha = s;

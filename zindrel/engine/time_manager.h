@@ -112,6 +112,8 @@ class TimeManager {
     // Budgets of the clock in ms (used when no movetime is given).
     uint64_t soft_budget() const;
     uint64_t hard_limit() const;
+    // The limits come from the clock (no movetime given).
+    bool on_clock() const { return m_movetime == no_time; }
 
     // The three questions of the search; each takes a lap of the clock.
     bool time_to_move() { return time_to_move(elapsed()); }
