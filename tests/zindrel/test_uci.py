@@ -309,11 +309,11 @@ class RefusedTextsAndLimits(unittest.TestCase):
                     self.assertIn(ponder, legal_in("position startpos moves " + move), go)
 
     @staticmethod
-    def hard_limit(clock, movestogo=40, lag=200):
+    def hard_limit(clock, movestogo=40, margin=80, reply=30):
         """The engine's hard limit in ms for its own clock without increment."""
         per = clock // (movestogo + 2)
         hard = 2 * ((per // 2) * movestogo // 40 + (per - per // 4))
-        return min(hard, clock - lag)
+        return min(hard, clock - margin - (movestogo - 1) * reply)
 
     def test_endgame_tables_are_built_within_the_clock(self):
         # The first search in these endings starts building a table; the move still comes
