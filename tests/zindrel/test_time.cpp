@@ -27,7 +27,7 @@ struct BudgetCase {
 };
 
 // clock, increment, moves to go -> soft budget, hard limit, when time_to_move turns true, and
-// how the search watches the clock. Neither budget goes beyond the own clock less 80 ms for
+// how the search watches the clock. Neither budget goes beyond the own clock less 150 ms for
 // this answer and 30 ms for each later answer of the control that the increment does not pay.
 const BudgetCase budget_cases[] = {
     // clang-format off
@@ -35,18 +35,18 @@ const BudgetCase budget_cases[] = {
     {"one minute, 40 moves",        60000,       0,    0,  true,  2142, 3570, 3570,    3571, false, false},
     {"black uses its own clock",    60000,       0,    0,  false, 2142, 3570, 3570,    3571, false, false},
     {"increment counts",            10000,       1000, 0,  true,  1785, 2976, 2976,    2977, false, false},
-    {"hard limit within clock",     2000,        1000, 0,  true,  1500, 1920, 1920,    1921, false, false},
-    {"clock below the formula",     150,         1000, 0,  true,  70,   70,   70,      71,   false, true},
+    {"hard limit within clock",     2000,        1000, 0,  true,  1500, 1850, 1850,    1851, false, false},
+    {"clock below the formula",     220,         1000, 0,  true,  70,   70,   70,      71,   false, true},
     {"movestogo 10",                60000,       0,    10, true,  3750, 8750, 8750,    8751, false, false},
     {"two seconds, 40 moves",       2000,        0,    0,  true,  71,   118,  118,     119,  false, true},
-    {"one second and 10 ms",        1000,        10,   0,  true,  50,   82,   82,      83,   false, true},
+    {"one second and 10 ms",        1000,        10,   0,  true,  50,   70,   70,      71,   false, true},
     {"half a second and 10 ms",     500,         10,   0,  true,  0,    0,    0,       1,    true,  true},
     {"19 ms and 10 ms",             19,          10,   0,  true,  0,    0,    0,       1,    true,  true},
-    {"increment pays the answers",  200,         100,  0,  true,  120,  120,  120,     121,  false, true},
+    {"increment pays the answers",  300,         100,  0,  true,  150,  150,  150,     151,  false, true},
     {"60 moves in one second",      1000,        0,    60, true,  0,    0,    0,       1,    true,  true},
-    {"last move of the control",    300,         0,    1,  true,  52,   152,  152,     153,  false, true},
-    {"last move, 100 ms",           100,         0,    1,  true,  17,   20,   20,      21,   false, true},
-    {"last move, 80 ms",            80,          0,    1,  true,  0,    0,    0,       1,    true,  true},
+    {"last move of the control",    300,         0,    1,  true,  52,   150,  150,     151,  false, true},
+    {"last move, 200 ms",           200,         0,    1,  true,  34,   50,   50,      51,   false, true},
+    {"last move, 150 ms",           150,         0,    1,  true,  0,    0,    0,       1,    true,  true},
     {"negative clock is 0",         widened(-5), 0,    0,  true,  0,    0,    0,       1,    true,  true},
     {"negative clock, increment",   widened(-1), 2000, 0,  true,  0,    0,    0,       1,    true,  true},
     {"clock below n + 2",           30,          0,    0,  true,  0,    0,    0,       1,    true,  true},

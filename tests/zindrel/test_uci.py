@@ -347,7 +347,7 @@ class RefusedTextsAndLimits(unittest.TestCase):
                     self.assertIn(ponder, legal_in("position startpos moves " + move), go)
 
     @staticmethod
-    def hard_limit(clock, movestogo=40, margin=80, reply=30):
+    def hard_limit(clock, movestogo=40, margin=150, reply=30):
         """The engine's hard limit in ms for its own clock without increment."""
         per = clock // (movestogo + 2)
         hard = 2 * ((per // 2) * movestogo // 40 + (per - per // 4))

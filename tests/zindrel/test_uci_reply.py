@@ -1,6 +1,6 @@
 """Answers on short clocks, timed through the pipe from writing "position" and "go" to reading
 "bestmove": a clock that holds no more than the answers still to come is answered after the
-first iteration and within the engine's reply margin (80 ms); every other short clock is
+first iteration and within the engine's reply margin (150 ms); every other short clock is
 answered within the clock. Run natively and under emulation (optimised builds only)."""
 import os
 import sys
@@ -11,7 +11,7 @@ from engine_driver import Engine, binary_from_argv
 from referee import RefereeCase
 
 BINARY = os.path.abspath(binary_from_argv())
-REPLY_MARGIN_MS = 80
+REPLY_MARGIN_MS = 150
 ROUNDS = 4
 
 POSITIONS = [
@@ -28,8 +28,8 @@ SPENT = ["go wtime 19 btime 19 winc 10 binc 10", "go wtime 15 btime 15 movestogo
          "go wtime 0 btime 0", "go wtime 500 btime 500 winc 10 binc 10",
          "go wtime 1000 btime 1000 movestogo 60", "go wtime 70 btime 70 movestogo 1"]
 # Short clocks with time to think: (go, own clock ms).
-SHORT = [("go wtime 100 btime 100 winc 100 binc 100", 100),
-         ("go wtime 150 btime 150 movestogo 1", 150),
+SHORT = [("go wtime 300 btime 300 winc 100 binc 100", 300),
+         ("go wtime 300 btime 300 movestogo 1", 300),
          ("go wtime 1000 btime 1000 winc 10 binc 10", 1000),
          ("go wtime 400 btime 400 movestogo 2", 400),
          ("go wtime 2000 btime 2000", 2000)]

@@ -111,8 +111,8 @@ class TimeManager {
 
     // Milliseconds that an answer may cost beyond the search's own clock (the 5 ms loops
     // between "go" and "bestmove", and the first iteration): the most seen through a pipe,
-    // natively and under emulation, and what one costs as a rule, with room to spare.
-    static constexpr uint64_t reply_margin = 80;
+    // natively and under emulation with the cores busy, and what one costs as a rule.
+    static constexpr uint64_t reply_margin = 150;
     static constexpr uint64_t reply_time   = 30;
     // A hard limit below this (ms) has the search look at the clock often.
     static constexpr uint64_t short_limit = 1000;
