@@ -219,11 +219,6 @@ TEST(MoveText, Conversions) {
     p.fen("3rk3/8/8/8/8/8/8/3QK3 w - - 0 1");
     EXPECT_TRUE(p.convert_to_move(std::string("d1d8")).check());
     EXPECT_FALSE(p.convert_to_move(std::string("d1d2")).check());
-    // Chess960 text: only the king onto its rook castles; e1g1 is a king move of two squares.
-    p.fen("4k3/8/8/8/8/8/8/4K2R w K - 0 1");
-    EXPECT_EQ(p.convert_to_move(std::string("e1g1"), true).code(), normal_move);
-    EXPECT_EQ(p.convert_to_move(std::string("e1g1"), true).to(), Square(std::string("g1")));
-    EXPECT_EQ(p.convert_to_move(std::string("e1h1"), true).code(), castling);
 }
 
 // Move texts that name no legal move leave the position untouched; legal ones give the

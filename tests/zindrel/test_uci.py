@@ -292,12 +292,12 @@ class RefusedTextsAndLimits(unittest.TestCase):
     def test_a_refused_move_ends_the_move_list(self):
         # (options, position command, the position up to the refused text, the refused text)
         chess960 = "setoption name UCI_Chess960 value true"
-        italian = "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6"
         cases = [
             ([], "position startpos moves e2e4 e2e4 e7e5", "position startpos moves e2e4",
              "e2e4"),
             ([], "position startpos moves g1f3 xyz b8c6", "position startpos moves g1f3", "xyz"),
-            ([chess960], italian + " e1g1 e8g8", italian, "e1g1"),
+            ([chess960], "position startpos moves e2e4 e7e5 e1h1 g8f6",
+             "position startpos moves e2e4 e7e5", "e1h1"),
             ([], "position startpos moves e2e4 0000", "position startpos moves e2e4", "0000"),
             ([], "position startpos moves e2e5", "position startpos", "e2e5"),
             ([], "position startpos moves e2e4 e7e5 e1g1", "position startpos moves e2e4 e7e5",

@@ -49,9 +49,8 @@ class ChessPosition {
     // The move of UCI text: the generated legal move with its check bit; for a text that names
     // no legal move, the move built from the board without check bit. The position is never
     // changed. Throws std::logic_error for unreadable text or a pawn move to the last rank
-    // without a promotion letter. The standard castling texts (e1g1 and the like) are read as
-    // castling unless `chess960_text` asks for Chess960 text, where only king onto rook is.
-    Move convert_to_move(std::string const& text, bool chess960_text = false) const;
+    // without a promotion letter.
+    Move convert_to_move(std::string const& text) const;
     void newgame();
     // Chess960 start position n (0..959; other numbers pick one at random).
     void newgame960(int n);

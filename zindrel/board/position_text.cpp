@@ -167,7 +167,7 @@ Move ChessPosition::convert_to_move(Square from, Square to, move_t code) const {
     return m;
 }
 
-Move ChessPosition::convert_to_move(std::string const& text, bool chess960_text) const {
+Move ChessPosition::convert_to_move(std::string const& text) const {
     auto fail = [&]() -> Move {
         throw std::logic_error("ChessPosition::convert_to_move(const string& " + text + ")");
     };
@@ -177,7 +177,7 @@ Move ChessPosition::convert_to_move(std::string const& text, bool chess960_text)
     std::string t        = text.substr(0, 4);
     auto standard_castle = [&](const char* king_text, const char* rook_text, int king, int king_sq,
                                int target, int rook_sq) {
-        if (!chess960_text && t == king_text && m_board[king_sq] == king && m_board[target] == 0 &&
+        if (t == king_text && m_board[king_sq] == king && m_board[target] == 0 &&
             m_board[rook_sq] == king - 2)
             t = rook_text;
     };

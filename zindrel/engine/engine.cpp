@@ -173,7 +173,7 @@ bool Engine::is_legal(Move const& m) {
 }
 
 Move Engine::legal_move(std::string const& text) {
-    Move m = matching_legal_move(m_position.convert_to_move(text, m_chess960));
+    Move m = matching_legal_move(m_position.convert_to_move(text));
     if (m.word() == 0)
         throw std::logic_error("Engine: illegal move " + text + " in " + m_position.fen());
     return m;
