@@ -196,6 +196,33 @@ TEST(SearchThread, RatingTable) {
     f.search.set_uci_limitstrength(false);
 }
 
+// KQ against K: b1a1 is searched first and mates in two, b1b8 mates at once. A clock with no
+// time beyond the answer itself (its soft budget spent from the start) still has the root search
+// every move of the first iteration, and the search answers after that iteration.
+TEST(SearchThread, EmptyClockAnswersAfterTheWholeFirstIteration) {
+    Fixture& f = fixture();
+    for (int clock : {0, 19, 80}) {
+        f.set("7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", 102, 0);
+        TimeManager& tm = f.search.time_manager();
+        tm.set_movestogo(40);
+        tm.set_wtime(uint64_t(clock));
+        tm.set_btime(10000);
+        tm.set_winc(10);
+        ASSERT_TRUE(tm.first_iteration_only()) << clock;
+        f.search.iterative_search();
+        EXPECT_EQ(f.search.get_iteration(), 1) << clock;
+        EXPECT_EQ(f.search.search_best_move().algebraic(false), "b1b8") << clock;
+        EXPECT_EQ(f.search.search_score(), Analysis::mate_score - 1) << clock;
+    }
+    // Without the mate the answer still waits for the first iteration's end.
+    f.set("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 102, 0);
+    f.search.time_manager().set_movestogo(40);
+    f.search.time_manager().set_wtime(0);
+    f.search.iterative_search();
+    EXPECT_EQ(f.search.get_iteration(), 1);
+    EXPECT_NE(f.search.search_best_move().word(), 0u);
+}
+
 TEST(SearchThread, StartStopHandOver) {
     Fixture& f = fixture();
     std::thread thread(std::ref(f.search));

@@ -22,22 +22,35 @@ struct BudgetCase {
     bool white;
     uint64_t soft, hard;
     uint64_t not_due_at, due_at; // elapsed ms
+    bool first_only;             // answer after the first iteration
+    bool often;                  // the clock is looked at every 256 nodes at every ply
 };
 
-// clock, increment, moves to go -> soft budget, hard limit, and when time_to_move turns true.
+// clock, increment, moves to go -> soft budget, hard limit, when time_to_move turns true, and
+// how the search watches the clock. Neither budget goes beyond the own clock less 150 ms for
+// this answer and 30 ms for each later answer of the control that the increment does not pay.
 const BudgetCase budget_cases[] = {
     // clang-format off
-    // what                         own          inc   mtg white  soft  hard  not due  due
-    {"one minute, 40 moves",        60000,       0,    0,  true,  2142, 3570, 3570,    3571},
-    {"black uses its own clock",    60000,       0,    0,  false, 2142, 3570, 3570,    3571},
-    {"increment counts",            10000,       1000, 0,  true,  1785, 2976, 2976,    2977},
-    {"hard limit within clock",     2000,        1000, 0,  true,  1500, 1800, 1800,    1801},
-    {"clock below lag",             150,         1000, 0,  true,  1433, 0,    0,       1},
-    {"movestogo 10",                60000,       0,    10, true,  3750, 8750, 8750,    8751},
-    {"negative clock is 0",         widened(-5), 0,    0,  true,  0,    0,    0,       1},
-    {"negative clock, increment",   widened(-1), 2000, 0,  true,  2856, 0,    0,       1},
-    {"clock below n + 2",           30,          0,    0,  true,  0,    0,    0,       1},
-    {"empty clock",                 0,           0,    0,  true,  0,    0,    0,       1},
+    // what                         own          inc   mtg white  soft  hard  not due  due   first  often
+    {"one minute, 40 moves",        60000,       0,    0,  true,  2142, 3570, 3570,    3571, false, false},
+    {"black uses its own clock",    60000,       0,    0,  false, 2142, 3570, 3570,    3571, false, false},
+    {"increment counts",            10000,       1000, 0,  true,  1785, 2976, 2976,    2977, false, false},
+    {"hard limit within clock",     2000,        1000, 0,  true,  1500, 1850, 1850,    1851, false, false},
+    {"clock below the formula",     220,         1000, 0,  true,  70,   70,   70,      71,   false, true},
+    {"movestogo 10",                60000,       0,    10, true,  3750, 8750, 8750,    8751, false, false},
+    {"two seconds, 40 moves",       2000,        0,    0,  true,  71,   118,  118,     119,  false, true},
+    {"one second and 10 ms",        1000,        10,   0,  true,  50,   70,   70,      71,   false, true},
+    {"half a second and 10 ms",     500,         10,   0,  true,  0,    0,    0,       1,    true,  true},
+    {"19 ms and 10 ms",             19,          10,   0,  true,  0,    0,    0,       1,    true,  true},
+    {"increment pays the answers",  300,         100,  0,  true,  150,  150,  150,     151,  false, true},
+    {"60 moves in one second",      1000,        0,    60, true,  0,    0,    0,       1,    true,  true},
+    {"last move of the control",    300,         0,    1,  true,  52,   150,  150,     151,  false, true},
+    {"last move, 200 ms",           200,         0,    1,  true,  34,   50,   50,      51,   false, true},
+    {"last move, 150 ms",           150,         0,    1,  true,  0,    0,    0,       1,    true,  true},
+    {"negative clock is 0",         widened(-5), 0,    0,  true,  0,    0,    0,       1,    true,  true},
+    {"negative clock, increment",   widened(-1), 2000, 0,  true,  0,    0,    0,       1,    true,  true},
+    {"clock below n + 2",           30,          0,    0,  true,  0,    0,    0,       1,    true,  true},
+    {"empty clock",                 0,           0,    0,  true,  0,    0,    0,       1,    true,  true},
     // clang-format on
 };
 
@@ -61,6 +74,33 @@ TEST(TimeManager, BudgetTable) {
         int p     = tm.percentage(c.due_at);
         int share = c.soft == 0 ? 100 : static_cast<int>(c.due_at * 100 / c.soft);
         EXPECT_EQ(p, share);
+        EXPECT_EQ(tm.first_iteration_only(), c.first_only);
+        EXPECT_EQ(tm.check_interval(), c.often ? 256u : 16384u);
+        EXPECT_EQ(tm.check_ply(), c.often ? 0 : 3);
+    }
+}
+
+// A move time, a search without a clock, "infinite" and pondering keep the search as it was:
+// the clock is looked at every 16384 nodes from ply 3 on and the search is not cut to its first
+// iteration, however short the clock. After "ponderhit" the clock rules hold.
+TEST(TimeManager, ShortClockRulesOnlyOnTheClock) {
+    for (int which = 0; which < 4; ++which) {
+        SCOPED_TRACE(which);
+        TimeManager tm;
+        tm.set_movestogo(40);
+        tm.set_wtime(which == 1 ? TimeManager::no_time : 5);
+        if (which == 0) tm.set_movetime(20);
+        if (which == 2) tm.set_infinite(true);
+        if (which == 3) tm.set_pondering(true);
+        EXPECT_FALSE(tm.first_iteration_only());
+        if (which < 2) {
+            EXPECT_EQ(tm.check_interval(), 16384u);
+            EXPECT_EQ(tm.check_ply(), 3);
+        }
+        if (which == 3) {
+            tm.set_pondering(false);
+            EXPECT_TRUE(tm.first_iteration_only());
+        }
     }
 }
 

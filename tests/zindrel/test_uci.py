@@ -213,9 +213,6 @@ class HandOver(unittest.TestCase):
         bad = [
             "position fen garbage",
             "position fen 8/8/8/8/8/8/8/8 w - - 0 1",
-            "position startpos moves e2e4 0000",
-            "position startpos moves e2e5",
-            "position startpos moves e2e4 e7e5 e1g1",
             "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1",
             "position fen 4k3/8/8/8/8/8/8/4K2P w - - 0 1",
             "usermove zz",
@@ -267,14 +264,15 @@ class RefusedTextsAndLimits(unittest.TestCase):
         cases = [
             ([self.QUEEN + " h7h6", self.QUEEN + " h7h6 g7f8q", self.QUEEN + " h7h6 g7f8q e8h8",
               self.QUEEN + " h7h6 g7f8q e8f8"], self.QUEEN + " h7h6 g7f8q e8f8"),
-            (["position startpos moves e1h1"], None),  # refused whole: the position stays
+            (["position startpos moves e1h1"], "position startpos"),  # played up to e1h1
             (["position startpos moves e2e4 e7e5 g1f3 b8c6",
               "position startpos moves e2e4 e7e5 g1f3 b8c6 e1g1"],
              "position startpos moves e2e4 e7e5 g1f3 b8c6"),
             (["position fen 4k3/8/8/3Pp3/8/8/8/4K3 b - - 0 1",
               "position fen 4k3/8/8/3Pp3/8/8/8/4K3 b - - 0 1 moves d5e6"],
              "position fen 4k3/8/8/3Pp3/8/8/8/4K3 b - - 0 1"),
-            (["position fen 4k3/8/8/8/3pP3/8/8/4K3 w - - 0 1 moves d4e3"], None),
+            (["position fen 4k3/8/8/8/3pP3/8/8/4K3 w - - 0 1 moves d4e3"],
+             "position fen 4k3/8/8/8/3pP3/8/8/4K3 w - - 0 1"),
         ]
         with Engine(BINARY) as e:
             last = "position startpos moves d2d4"
@@ -290,6 +288,46 @@ class RefusedTextsAndLimits(unittest.TestCase):
                     if " pv " in l:
                         check_pv(self, position, l.split(" pv ")[1].split())
                 last = position
+
+    def test_a_refused_move_ends_the_move_list(self):
+        # (options, position command, the position up to the refused text, the refused text)
+        chess960 = "setoption name UCI_Chess960 value true"
+        cases = [
+            ([], "position startpos moves e2e4 e2e4 e7e5", "position startpos moves e2e4",
+             "e2e4"),
+            ([], "position startpos moves g1f3 xyz b8c6", "position startpos moves g1f3", "xyz"),
+            ([chess960], "position startpos moves e2e4 e7e5 e1h1 g8f6",
+             "position startpos moves e2e4 e7e5", "e1h1"),
+            ([], "position startpos moves e2e4 0000", "position startpos moves e2e4", "0000"),
+            ([], "position startpos moves e2e5", "position startpos", "e2e5"),
+            ([], "position startpos moves e2e4 e7e5 e1g1", "position startpos moves e2e4 e7e5",
+             "e1g1"),
+        ]
+        for options, sent, position, refused in cases:
+            with self.subTest(sent), Engine(BINARY) as e:
+                # A position none of whose moves is legal in the cases' positions.
+                e.send("position fen 7k/8/8/8/8/8/8/7K w - - 0 1", *options)
+                e.send(sent)
+                # Standard move texts from here on, as the referee writes them.
+                e.send("setoption name UCI_Chess960 value false")
+                move, ponder, infos = search(e, "isready", "go depth 3")
+                self.assertIn(move, legal_in(position))
+                if ponder:
+                    self.assertIn(ponder, legal_in(pos_after(position, move)))
+                for l in infos:
+                    if " pv " in l:
+                        check_pv(self, position, l.split(" pv ")[1].split())
+                notes = [l for l in infos if l.startswith("info string")]
+                self.assertEqual(len(notes), 1, infos)
+                self.assertIn(" " + refused + ",", notes[0])
+                # The engine holds the accepted moves and its own: one more is the one-move form.
+                held = pos_after(position, move)
+                if not legal_in(held):
+                    continue
+                nxt = pos_after(held, sorted(legal_in(held))[0])
+                move, _, infos = search(e, nxt, "go depth 2")
+                self.assertIn(move, legal_in(nxt))
+                self.assertFalse([l for l in infos if l.startswith("info string")], infos)
 
     def test_a_search_stopped_at_once_keeps_to_searchmoves(self):
         with Engine(BINARY) as e:
@@ -309,11 +347,11 @@ class RefusedTextsAndLimits(unittest.TestCase):
                     self.assertIn(ponder, legal_in("position startpos moves " + move), go)
 
     @staticmethod
-    def hard_limit(clock, movestogo=40, lag=200):
+    def hard_limit(clock, movestogo=40, margin=150, reply=30):
         """The engine's hard limit in ms for its own clock without increment."""
         per = clock // (movestogo + 2)
         hard = 2 * ((per // 2) * movestogo // 40 + (per - per // 4))
-        return min(hard, clock - lag)
+        return min(hard, clock - margin - (movestogo - 1) * reply)
 
     def test_endgame_tables_are_built_within_the_clock(self):
         # The first search in these endings starts building a table; the move still comes
@@ -334,6 +372,16 @@ class RefusedTextsAndLimits(unittest.TestCase):
                 took = time.monotonic() - start
                 self.assertLess(took, limit, fen)
                 self.assertIn(move, legal_in("position fen " + fen), fen)
+
+    def test_mate_in_one_with_or_without_the_table(self):
+        # With 10 s the first search builds the KQKR table, with 3 s it builds none; the root
+        # takes the mate at hand both times (b1a1 mates in two and is searched first).
+        for clock in (10000, 3000):
+            with self.subTest(clock), Engine(BINARY) as e:
+                move, _, infos = search(e, "position fen 7k/8/6K1/8/8/8/8/1Q6 w - - 0 1",
+                                        "go wtime %d btime %d" % (clock, clock), 30)
+                self.assertEqual(move, "b1b8", infos)
+                self.assertIn(" score mate 1 ", [l for l in infos if " pv " in l][-1])
 
 
 START_KEY = 0x463b96181691fc9c  # Polyglot key of the start position

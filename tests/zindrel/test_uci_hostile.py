@@ -1,10 +1,11 @@
 """Seeded runs of hostile but well-formed UCI input: position commands whose move lists end in
 texts of impossible moves (the king onto its own rook across held squares, a pawn of the side
-not to move taking en passant, pieces of the wrong side, odd promotion letters), searchmoves
-lists of such texts, usermove, short searches of every kind. A model of what the engine must
-accept, refereed by stockfish, says which position the engine holds; every "bestmove" must be
-legal there (and inside the searchmoves that were accepted), and the engine must neither crash
-nor hang. ZINDREL_HOSTILE_ROUNDS and ZINDREL_HOSTILE_SEED choose a longer or another run."""
+not to move taking en passant, pieces of the wrong side, odd promotion letters), which are
+played up to the refused text, searchmoves lists of such texts, usermove, short searches of
+every kind. A model of what the engine must accept, refereed by stockfish, says which position
+the engine holds; every "bestmove" must be legal there (and inside the searchmoves that were
+accepted), and the engine must neither crash nor hang. ZINDREL_HOSTILE_ROUNDS and
+ZINDREL_HOSTILE_SEED choose a longer or another run."""
 import os
 import random
 import re
@@ -170,7 +171,7 @@ class Hostile(unittest.TestCase):
                 text2 = self.hostile_text(rng, model, new)
                 cmd = after(cmd, text2)
                 move2 = model.accept(new, text2)
-                new = after(new, move2) if move2 else position
+                new = after(new, move2) if move2 else new
             e.send(cmd)
             position = new
         elif what == 5:

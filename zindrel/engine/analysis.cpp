@@ -93,13 +93,16 @@ void Analysis::unmake_nullmove() {
     m_position.unmake_move();
 }
 
-// The clock is asked every 16384 nodes from ply 3 on, unless a node limit is set. Only the
-// search thread changes the counter, so it is read and written back without a locked
-// read-modify-write; other threads still read whole values.
+// The clock is asked every 16384 nodes from ply 3 on (at a short clock every 256 nodes at
+// every ply), unless a node limit is set; a search on the clock always finishes its first
+// iteration. Only the search thread changes the counter, so it is read and written back
+// without a locked read-modify-write; other threads still read whole values.
 void Analysis::new_node() {
     uint64_t const n = m_nodes.load(std::memory_order_relaxed);
     if (m_node_limit == no_limit) {
-        if ((n & 0x3FFF) == 0 && m_ply >= 3 && m_time.time_to_move()) {
+        if ((n & m_clock_mask) == 0 && m_ply >= m_clock_ply &&
+            (m_iteration.load(std::memory_order_relaxed) > 1 || !m_time.on_clock()) &&
+            m_time.time_to_move()) {
             m_action.store(stop_search);
             return;
         }
@@ -114,6 +117,8 @@ void Analysis::new_node() {
 void Analysis::prepare_search() {
     m_evaluation.init();
     m_time.start();
+    m_clock_mask = m_time.check_interval() - 1;
+    m_clock_ply  = m_time.check_ply();
     m_search_clock.reset();
     m_search_clock.start();
     m_seldepth.store(0);
@@ -327,7 +332,9 @@ int Analysis::pv_search(int const& depth, int alpha, int beta, PrincipalVariatio
                 m_root_line = pv;
                 m_score     = s;
                 m_best_move = mv;
-                if (m_time.percentage() > 60) m_action.store(stop_search);
+                // On the clock the first iteration is always finished.
+                if ((m_iteration.load() > 1 || !m_time.on_clock()) && m_time.percentage() > 60)
+                    m_action.store(stop_search);
             }
             bound = exact_value;
             alpha = s;

@@ -187,6 +187,8 @@ class Analysis {
     int m_mate_attacks    = 0;
     uint64_t m_leaves     = 0;
     uint64_t m_node_limit = no_limit;
+    uint64_t m_clock_mask = 16383; // nodes between two looks at the clock, less one
+    int m_clock_ply       = 3;     // the least ply that looks
     std::vector<Move> m_searchmoves;
     int m_score      = 0;
     Move m_best_move = Move();

@@ -237,7 +237,7 @@ void Engine::position() {
     std::vector<std::string> moves;
     if (i < w.size() && w[i] == "moves") moves.assign(w.begin() + long(i) + 1, w.end());
 
-    // The true position, restored when any part of the command is refused.
+    // The true position, restored when the set-up is refused.
     ChessPosition backup(m_position);
     // One move beyond the remembered command: make just that move.
     size_t cut = m_command.find_last_of(" \t");
@@ -262,11 +262,28 @@ void Engine::position() {
             m_position.fen(testpos);
         else if (setup == "fen")
             m_position.fen(fen_text);
-        for (std::string const& text : moves) m_position.make_move(legal_move(text));
-        m_last_position = m_command;
     } catch (std::exception const& e) {
+        // A set-up that cannot be read keeps the position and the remembered command.
         std::cerr << e.what() << std::endl;
         m_position = backup;
+        m_analysis.init();
+        m_analysis.reset();
+        return;
+    }
+    m_last_position = m_command;
+    // The moves up to the first one refused; the remembered command ends before it.
+    for (size_t k = 0; k < moves.size(); ++k) {
+        try {
+            m_position.make_move(legal_move(moves[k]));
+        } catch (std::logic_error const&) {
+            m_last_position.clear();
+            for (size_t j = 0; j < i + 1 + k; ++j) m_last_position += (j ? " " : "") + w[j];
+            std::string line = "info string refused move " + moves[k] +
+                               ", the position is set up to the move before it";
+            log("engine -> " + line);
+            queue(line);
+            break;
+        }
     }
     m_analysis.init();
     m_analysis.reset();

@@ -185,6 +185,8 @@ void SearchThread::iterative_search() {
             m_ebf          = static_cast<float>(std::pow(double(leaves), double(exponent)));
         }
         if (get_action() == stop_search) break;
+        // A clock that holds no more than the answers to come: the first iteration is all.
+        if (time_manager().first_iteration_only()) break;
     }
     if (m_limited) {
         {

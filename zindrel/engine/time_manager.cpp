@@ -81,18 +81,30 @@ uint64_t TimeManager::per_move() const {
 uint64_t TimeManager::soft_budget() const {
     uint64_t n   = static_cast<uint64_t>(static_cast<int64_t>(m_movestogo));
     uint64_t per = per_move();
-    return per + (per * n) / 40 - per / 2;
+    return std::min(per + (per * n) / 40 - per / 2, clock_cap());
 }
 
-// The formula's limit, but never beyond the own clock less the lag.
 uint64_t TimeManager::hard_limit() const {
-    uint64_t n      = static_cast<uint64_t>(static_cast<int64_t>(m_movestogo));
-    uint64_t per    = per_move();
-    uint64_t hard   = 2 * ((per / 2) * n / 40 + (per - per / 4));
-    uint64_t own    = own_time();
-    uint64_t margin = static_cast<uint64_t>(std::max(m_lag, 0));
-    uint64_t cap    = own > margin ? own - margin : 0;
-    return std::min(hard, cap);
+    uint64_t n   = static_cast<uint64_t>(static_cast<int64_t>(m_movestogo));
+    uint64_t per = per_move();
+    return std::min(2 * ((per / 2) * n / 40 + (per - per / 4)), clock_cap());
+}
+
+uint64_t TimeManager::clock_cap() const {
+    uint64_t own  = own_time();
+    uint64_t inc  = own_inc();
+    uint64_t n    = m_movestogo > 1 ? static_cast<uint64_t>(m_movestogo) : 1;
+    uint64_t rest = inc < reply_time ? (n - 1) * (reply_time - inc) : 0;
+    uint64_t held = reply_margin + rest;
+    return own > held ? own - held : 0;
+}
+
+uint64_t TimeManager::check_interval() const {
+    return on_clock() && hard_limit() < short_limit ? 256 : 16384;
+}
+
+int TimeManager::check_ply() const {
+    return on_clock() && hard_limit() < short_limit ? 0 : 3;
 }
 
 // True once the hard limit (or the move time less the lag) has passed after e ms.

@@ -109,9 +109,30 @@ class TimeManager {
     bool pondering() const { return m_pondering.load(); }
     bool white_to_move() const { return m_white_to_move; }
 
-    // Budgets of the clock in ms (used when no movetime is given).
+    // Milliseconds that an answer may cost beyond the search's own clock (the 5 ms loops
+    // between "go" and "bestmove", and the first iteration): the most seen through a pipe,
+    // natively and under emulation with the cores busy, and what one costs as a rule.
+    static constexpr uint64_t reply_margin = 150;
+    static constexpr uint64_t reply_time   = 30;
+    // A hard limit below this (ms) has the search look at the clock often.
+    static constexpr uint64_t short_limit = 1000;
+
+    // Budgets of the clock in ms (used when no movetime is given); neither goes beyond
+    // clock_cap().
     uint64_t soft_budget() const;
     uint64_t hard_limit() const;
+    // The limits come from the clock (no movetime given).
+    bool on_clock() const { return m_movetime == no_time; }
+    // The own clock less the margin of this answer and the reply time of each later move of
+    // the control that its increment does not pay for; 0 when nothing is left.
+    uint64_t clock_cap() const;
+    // A clocked search that must answer after its first iteration.
+    bool first_iteration_only() const {
+        return on_clock() && !m_infinite && !pondering() && clock_cap() == 0;
+    }
+    // Nodes between two looks at the clock (a power of two) and the least ply that looks.
+    uint64_t check_interval() const;
+    int check_ply() const;
 
     // The three questions of the search; each takes a lap of the clock.
     bool time_to_move() { return time_to_move(elapsed()); }
