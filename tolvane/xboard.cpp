@@ -192,12 +192,11 @@ void cmd_ping(char** words, int count);
 // Words that change the game or the engine's part in it; while the engine thinks on its own
 // move they end the search.
 bool changes_game(const char* word) {
-    static const char* const words[] = {"force", "new",       "result",  "setboard",
-                                        "edit",  "undo",      "remove",  "white",
+    static const char* const words[] = {"force", "result",    "edit",    "white",
                                         "black", "playother", "variant", "analyze"};
     for (const char* w : words)
         if (std::strcmp(word, w) == 0) return true;
-    return !is_command_word(word) && is_move_text(word);
+    return changes_position(word) || (!is_command_word(word) && is_move_text(word));
 }
 
 // Lines read while the engine thinks on its own move (kept by the search for the command

@@ -100,8 +100,7 @@ void Analysis::unmake_nullmove() {
 void Analysis::new_node() {
     uint64_t const n = m_nodes.load(std::memory_order_relaxed);
     if (m_node_limit == no_limit) {
-        if ((n & m_clock_mask) == 0 && m_ply >= m_clock_ply &&
-            (m_iteration.load(std::memory_order_relaxed) > 1 || !m_time.on_clock()) &&
+        if ((n & m_clock_mask) == 0 && m_ply >= m_clock_ply && time_may_stop() &&
             m_time.time_to_move()) {
             m_action.store(stop_search);
             return;
@@ -332,9 +331,7 @@ int Analysis::pv_search(int const& depth, int alpha, int beta, PrincipalVariatio
                 m_root_line = pv;
                 m_score     = s;
                 m_best_move = mv;
-                // On the clock the first iteration is always finished.
-                if ((m_iteration.load() > 1 || !m_time.on_clock()) && m_time.percentage() > 60)
-                    m_action.store(stop_search);
+                if (time_may_stop() && m_time.percentage() > 60) m_action.store(stop_search);
             }
             bound = exact_value;
             alpha = s;

@@ -166,6 +166,10 @@ class Analysis {
     template <int stm> void generate(movetable& mt);
     void generate(movetable& mt);
     Move previous_move(int back) const;
+    // Time may end the search: always but on the clock in its first iteration.
+    bool time_may_stop() const {
+        return m_iteration.load(std::memory_order_relaxed) > 1 || !m_time.on_clock();
+    }
 
     ChessPosition& m_position;
     Tables& m_tables_ref;

@@ -100,11 +100,11 @@ uint64_t TimeManager::clock_cap() const {
 }
 
 uint64_t TimeManager::check_interval() const {
-    return on_clock() && hard_limit() < short_limit ? 256 : 16384;
+    return short_clock() ? 256 : 16384;
 }
 
 int TimeManager::check_ply() const {
-    return on_clock() && hard_limit() < short_limit ? 0 : 3;
+    return short_clock() ? 0 : 3;
 }
 
 // True once the hard limit (or the move time less the lag) has passed after e ms.

@@ -152,6 +152,8 @@ class TimeManager {
     uint64_t own_time() const { return m_white_to_move ? m_wtime : m_btime; }
     uint64_t own_inc() const { return m_white_to_move ? m_winc : m_binc; }
     uint64_t per_move() const;
+    // A clocked search whose hard limit is below short_limit.
+    bool short_clock() const { return on_clock() && hard_limit() < short_limit; }
     // A negative value widened to 64 bits (top bit set) counts as 0.
     static uint64_t clock_value(uint64_t t) { return (t >> 63) != 0 ? 0 : t; }
 
