@@ -5,7 +5,10 @@
 #include "indexing.h"
 #include "probe.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -93,6 +96,7 @@ void gtb_catalogue_init() {
         e.name         = catalogue_rows[i].name;
         e.max_index    = gtb_scheme_max_index(catalogue_rows[i].scheme);
         e.index_fn     = gtb_scheme_index_fn(catalogue_rows[i].scheme);
+        e.held_path    = -1;
     }
     gtb_endgames[GTB_ENDGAMES].id   = GTB_ENDGAMES;
     gtb_endgames[GTB_ENDGAMES].name = nullptr;
@@ -150,12 +154,29 @@ void gtb_pool_free() {
     pool_used  = 0;
 }
 
+// Opens a file for binary reading when it is a regular file; the open does not wait for the
+// writer of a pipe.
+static FILE* open_regular(const char* name) {
+    int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    FILE* f = fdopen(fd, "rb");
+    if (!f) close(fd);
+    return f;
+}
+
 // Tries directory i for endgame e; on success takes the file into the pool.
 static FILE* try_directory(gtb_endgame& e, int i) {
     char name[GTB_NAME_BUFFER];
     if (!gtb_file_name(gtb_path_list[i], e.name, gtb_get_scheme(), name, sizeof name))
         return nullptr;
-    FILE* f = fopen(name, "rb");
+    FILE* f = open_regular(name);
     if (!f) return nullptr;
     e.file                  = f;
     e.next_path             = i + 1;
@@ -175,6 +196,9 @@ FILE* gtb_open_file(int id) {
         memmove(pool_slots, pool_slots + 1, sizeof(int) * (size_t)(gtb_open_slots - 1));
         pool_slots[--pool_used] = -1;
     }
+    // Held block offsets belong to the copy they were read from: no other copy is taken.
+    if (e.held_path >= 0)
+        return e.held_path < gtb_path_count ? try_directory(e, e.held_path) : nullptr;
     int start = e.next_path < gtb_path_count ? e.next_path : gtb_path_count;
     for (int i = start; i < gtb_path_count; i++)
         if (FILE* f = try_directory(e, i)) return f;

@@ -19,6 +19,7 @@ struct gtb_endgame {
     FILE* file;    // open while the endgame is in the pool
     int status;    // 0 may be tried, GTB_STATUS_UNAVAILABLE until stop
     int next_path; // directory position where the next search begins
+    int held_path; // directory whose block offsets are held (-1 none): reopened only there
 };
 
 // 145 rows in catalogue order and an end row with id 145 and no name.
@@ -41,7 +42,8 @@ int gtb_file_name(const char* dir, const char* name, int scheme, char* out, size
 int gtb_pool_init();
 // Closes every pooled file and frees the slot array.
 void gtb_pool_free();
-// Opens the endgame's file through the pool (evicting the oldest); null when not found.
+// Opens the endgame's file through the pool (evicting the oldest); null when not found. Only
+// regular files are taken; a pipe or a device of that name counts as missing.
 FILE* gtb_open_file(int id);
 // Reads four bytes as an unsigned little-endian number; 0 on a short read.
 int gtb_read_u32(FILE* f, uint32_t* value);
