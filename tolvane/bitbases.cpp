@@ -2,13 +2,19 @@
 #include "bitbases.h"
 
 #include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "board.h"
 #include "engine_state.h"
+#include "regular_file.h"
 #include "search.h"
 #include "settings.h"
 
@@ -21,6 +27,45 @@ namespace {
 //                                 P  N  B  R  Q  K
 constexpr int white_piece_code[6] = {6, 5, 4, 3, 2, 1};
 constexpr int BLACK_CODE_OFFSET   = 6;
+
+// ELF word size and byte order of this build; ElfW names the matching header types.
+constexpr unsigned char native_class = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr unsigned char native_data = ELFDATA2LSB;
+#else
+constexpr unsigned char native_data = ELFDATA2MSB;
+#endif
+
+// True when [offset, offset + length) lies inside a file of size bytes.
+bool inside(uint64_t offset, uint64_t length, uint64_t size) {
+    return offset <= size && length <= size - offset;
+}
+
+// True when file is a regular file holding a shared object of this build's ELF class and byte
+// order whose program headers and segments all lie inside the file. The dynamic loader maps
+// the segments: one cut off by a partial copy kills the process when it is touched.
+bool library_file_intact(const char* file) {
+    std::FILE* f = open_regular_file(file, "rb");
+    if (!f) return false;
+    struct stat st;
+    ElfW(Ehdr) header;
+    bool ok = fstat(fileno(f), &st) == 0 && std::fread(&header, sizeof header, 1, f) == 1 &&
+              std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 &&
+              header.e_ident[EI_CLASS] == native_class && header.e_ident[EI_DATA] == native_data &&
+              header.e_type == ET_DYN && header.e_phentsize == sizeof(ElfW(Phdr)) &&
+              header.e_phnum > 0;
+    const uint64_t size = ok ? static_cast<uint64_t>(st.st_size) : 0;
+    ok = ok && inside(header.e_phoff, uint64_t{header.e_phnum} * sizeof(ElfW(Phdr)), size);
+    for (unsigned i = 0; ok && i < header.e_phnum; ++i) {
+        ElfW(Phdr) segment;
+        const uint64_t at = header.e_phoff + uint64_t{i} * sizeof segment;
+        ok                = fseeko(f, static_cast<off_t>(at), SEEK_SET) == 0 &&
+             std::fread(&segment, sizeof segment, 1, f) == 1 &&
+             inside(segment.p_offset, segment.p_filesz, size);
+    }
+    std::fclose(f);
+    return ok;
+}
 
 } // namespace
 
@@ -58,7 +103,9 @@ int egbb_load_library(const char* path, int cache_bytes) {
     }
     char file[PATH_MAX + 16];
     std::snprintf(file, sizeof file, "%s/egbbso.so", directory);
-    void* handle = dlopen(file, RTLD_LAZY);
+    // Every symbol is bound now: a library that lacks one is refused here instead of ending
+    // the process at its first call.
+    void* handle = library_file_intact(file) ? dlopen(file, RTLD_NOW) : nullptr;
     if (!handle) {
         std::printf("EgbbProbe not Loaded!\n");
         return 0;

@@ -23,7 +23,9 @@ void egbb_load();
 // probe function and egbb_loaded in any case.
 void egbb_unload();
 // Loads "egbbso.so" from the working directory and calls its load function with path,
-// cache_bytes and the load-type setting. Returns 1 when both functions were found.
+// cache_bytes and the load-type setting. Returns 1 when both functions were found. A file that
+// is no whole shared object of this build, or one with a symbol it cannot bind, is refused
+// ("EgbbProbe not Loaded!").
 int egbb_load_library(const char* path, int cache_bytes);
 // Probes the current position; 1 with the library's score, 0 when it is not known (or has
 // more than EGBB_MAX_MEN men, or no library is loaded).

@@ -8,6 +8,7 @@
 #include "make_move.h"
 #include "move_input.h"
 #include "movegen.h"
+#include "regular_file.h"
 #include "settings.h"
 
 FILE* book_file = nullptr;
@@ -256,7 +257,7 @@ int text_square(const char* t) {
 
 void open_book() {
     if (book_loaded) close_book();
-    book_file          = std::fopen(engine_settings.book, "rb");
+    book_file          = open_regular_file(engine_settings.book, "rb");
     book_loaded        = book_file ? 1 : 0;
     const char* prefix = protocol_mode == PROTOCOL_XBOARD ? "#" : "info";
     std::printf("%s Opening book %s.\n", prefix, book_loaded ? "loaded" : "missing");
@@ -332,20 +333,23 @@ int read_book_entry(FILE* file, book_entry* entry) {
     return 0;
 }
 
-long find_book_key(FILE* file, uint64_t key, book_entry* entry) {
+// Positions the file at the entry of that index, with 64-bit offsets; 0 on success.
+static int seek_entry(FILE* file, int64_t index) {
+    return fseeko(file, static_cast<off_t>(index * ENTRY_BYTES), SEEK_SET);
+}
+
+int64_t find_book_key(FILE* file, uint64_t key, book_entry* entry) {
     entry->key = key + 1;
-    if (std::fseek(file, -ENTRY_BYTES, SEEK_END) != 0) return -1;
-    long last = std::ftell(file);
+    if (fseeko(file, -ENTRY_BYTES, SEEK_END) != 0) return -1;
+    const int64_t last = ftello(file);
     if (last < 0) return -1;
-    long hi = last / ENTRY_BYTES, lo = -1;
+    int64_t hi = last / ENTRY_BYTES, lo = -1;
     book_entry current;
-    if (std::fseek(file, hi * ENTRY_BYTES, SEEK_SET) != 0 || read_book_entry(file, &current))
-        return -1;
+    if (seek_entry(file, hi) != 0 || read_book_entry(file, &current)) return -1;
     while (hi - lo > 1) {
-        long mid = lo + (hi - lo) / 2;
+        const int64_t mid = lo + (hi - lo) / 2;
         book_entry e;
-        if (std::fseek(file, mid * ENTRY_BYTES, SEEK_SET) != 0 || read_book_entry(file, &e))
-            return -1;
+        if (seek_entry(file, mid) != 0 || read_book_entry(file, &e)) return -1;
         if (e.key < key) {
             lo = mid;
         } else {
@@ -389,7 +393,7 @@ void book_probe(char* text) {
     write_fen(fen);
     const uint64_t key = polyglot_key(fen);
     book_entry entry;
-    const long index = find_book_key(book_file, key, &entry);
+    const int64_t index = find_book_key(book_file, key, &entry);
     if (index < 0 || entry.key != key) {
         book_misses++;
         return;
@@ -400,7 +404,7 @@ void book_probe(char* text) {
     book_entry found[BOOK_MAX_ENTRIES];
     char texts[BOOK_MAX_ENTRIES][BOOK_TEXT_SIZE];
     int count = 0;
-    if (std::fseek(book_file, index * ENTRY_BYTES, SEEK_SET) != 0) return;
+    if (seek_entry(book_file, index) != 0) return;
     while (!read_book_entry(book_file, &entry) && entry.key == key) {
         if (count == BOOK_MAX_ENTRIES) {
             std::printf("Too many moves in this position (max=%d)\n", BOOK_MAX_ENTRIES);

@@ -22,7 +22,8 @@ constexpr int BOOK_TEXT_SIZE   = 8;   // room for a book move text
 
 extern FILE* book_file; // open book, or null
 
-// (Re)opens the file named by the book setting and reports it; sets book_loaded.
+// (Re)opens the file named by the book setting and reports it; sets book_loaded. Anything
+// but a regular file (a pipe, a device) is missing.
 void open_book();
 // Closes the book; book_loaded := 0.
 void close_book();
@@ -33,7 +34,7 @@ uint64_t polyglot_key(const char* fen);
 int read_book_entry(FILE* file, book_entry* entry);
 // Index of the first entry whose key is not below key (the last entry when all are below),
 // with that entry; -1 and an entry with another key when the file holds no whole entry.
-long find_book_key(FILE* file, uint64_t key, book_entry* entry);
+int64_t find_book_key(FILE* file, uint64_t key, book_entry* entry);
 // Coordinate text of a book move for the current position (at least BOOK_TEXT_SIZE bytes):
 // from, to, promotion letter; the king taking its own rook becomes the king's castling move
 // when that side's king stands on e1 / e8. Returns 0 when the move field is no move.

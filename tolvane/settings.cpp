@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "hash_table.h"
+#include "regular_file.h"
 
 settings_group engine_settings = {
     0,                                // hash
@@ -141,8 +142,9 @@ void print_settings(int hash_mb, int evalcache_mb) {
 }
 
 void read_config_file() {
-    // Opened by its relative name: the working directory is never copied into a buffer.
-    std::FILE* file = std::fopen(CONFIG_FILE_NAME, "r");
+    // Opened by its relative name: the working directory is never copied into a buffer. A
+    // pipe or a device in its place counts as no file.
+    std::FILE* file = open_regular_file(CONFIG_FILE_NAME, "r");
     int hash_mb     = set_hash_size_mb(DEFAULT_HASH_MB);
     if (!file) {
         std::printf("# Cfg file %s no found.\n", CONFIG_FILE_NAME);

@@ -161,7 +161,7 @@ TEST_F(Book, ManyPositionsInOneSortedBook) {
     book_entry e;
     EXPECT_NE(find_book_key(book_file, 0, &e), -1);
     EXPECT_EQ(e.key, entries.front().key);
-    EXPECT_EQ(find_book_key(book_file, ~0ULL, &e), long(entries.size() - 1));
+    EXPECT_EQ(find_book_key(book_file, ~0ULL, &e), int64_t(entries.size() - 1));
     EXPECT_NE(e.key, ~0ULL);
 }
 
