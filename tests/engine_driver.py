@@ -32,10 +32,11 @@ class EngineError(AssertionError):
 class Engine:
     """One running engine process."""
 
-    def __init__(self, binary, args=(), cwd=None, env=None):
+    def __init__(self, binary, args=(), cwd=None, env=None, preexec_fn=None):
         self.cmd = engine_command(binary, args)
         self.proc = subprocess.Popen(self.cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE, cwd=cwd, env=env, bufsize=0)
+                                     stderr=subprocess.PIPE, cwd=cwd, env=env, bufsize=0,
+                                     preexec_fn=preexec_fn)
         self.lines = queue.Queue()
         self.transcript = []          # every line seen, in order, with "<" for input and ">" output
         self.stderr_chunks = []

@@ -43,6 +43,37 @@ void report_availability() {
     egtb_enabled = gtb_is_started() && egtb_men > 2 ? 1 : 0;
 }
 
+// True when both block caches hold memory.
+bool caches_on() {
+    gtb_stats stats;
+    gtb_stats_read(&stats);
+    return stats.dtm_cache_bytes > 0 && stats.wdl_cache_bytes > 0;
+}
+
+// Starts (or restarts) the block caches at the cache setting. A size whose memory cannot be
+// had is halved until it can; the setting then holds the size used. Returns the size asked.
+int start_caches(bool restart) {
+    const int asked = engine_settings.egtb_cache_size;
+    for (int mb = asked;; mb /= 2) {
+        const uint64_t bytes = egtb_cache_bytes(mb);
+        if (restart)
+            gtb_cache_restart(bytes, wdl_share);
+        else
+            gtb_cache_start(bytes, wdl_share);
+        engine_settings.egtb_cache_size = mb;
+        if (mb <= 0 || caches_on()) break;
+    }
+    return asked;
+}
+
+// Says the cache size used when it is not the one asked for.
+void report_cache_size(int asked) {
+    const int used = engine_settings.egtb_cache_size;
+    if (used == asked) return;
+    std::printf("%s Tablebases cache of %d Mb cannot be allocated, %d Mb used.\n",
+                protocol_mode == PROTOCOL_XBOARD ? "#" : "info string", asked, used);
+}
+
 // Swaps the board's castling bits end for end: 1 -> 8, 2 -> 4, 4 -> 2, 8 -> 1.
 unsigned reversed_castling(int rights) {
     unsigned r = 0;
@@ -63,7 +94,6 @@ uint64_t egtb_cache_bytes(int mb) {
 }
 
 void egtb_init() {
-    const uint64_t cache_bytes = egtb_cache_bytes(engine_settings.egtb_cache_size);
     // A list left from a start that did not take is replaced.
     if (gtb_is_started()) gtb_stop();
     egtb_path_list = gtb_paths_free(egtb_path_list);
@@ -72,21 +102,22 @@ void egtb_init() {
     egtb_path_list = gtb_paths_append(egtb_path_list, engine_settings.egtb_path);
     if (!egtb_path_list) std::printf("Error here... %d\n", 67);
     const char* report = gtb_start(1, compression_scheme, egtb_path_list);
-    gtb_cache_start(cache_bytes, wdl_share);
+    const int asked    = start_caches(false);
     gtb_stats_clear();
     print_report(report);
+    report_cache_size(asked);
     report_availability();
 }
 
 void egtb_restart() {
-    const uint64_t cache_bytes = egtb_cache_bytes(engine_settings.egtb_cache_size);
     // The running prober still refers to the old names until it is stopped.
     char** list        = gtb_paths_append(gtb_paths_new(), engine_settings.egtb_path);
     const char* report = gtb_restart(1, compression_scheme, list);
     gtb_paths_free(egtb_path_list);
-    egtb_path_list = list;
-    gtb_cache_restart(cache_bytes, wdl_share);
+    egtb_path_list  = list;
+    const int asked = start_caches(true);
     print_report(report);
+    report_cache_size(asked);
     report_availability();
 }
 

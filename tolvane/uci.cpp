@@ -401,6 +401,13 @@ void uci_setoption(const char* text) {
             if (i > value_at + 1) strncat(value, " ", sizeof value - strlen(value) - 1);
             strncat(value, words[i], sizeof value - strlen(value) - 1);
         }
+    // File and directory names are the rest of the line as sent, blanks and tabs included:
+    // everything after "value" and the one character that ends it.
+    const char* text_value = "";
+    if (value_at >= 0) {
+        text_value = text + (words[value_at] - copy) + strlen("value");
+        if (*text_value) text_value++;
+    }
 
     if (strcmp(name, "Clear Hash") == 0) {
         ensure_hash_tables();
@@ -422,7 +429,7 @@ void uci_setoption(const char* text) {
         strcpy(engine_settings.ownbook, is_true_text(value) ? "true" : "false");
         uci_pending[3] = 1;
     } else if (strcmp(name, "Book File") == 0) {
-        if (store_text(engine_settings.book, sizeof engine_settings.book, value, name))
+        if (store_text(engine_settings.book, sizeof engine_settings.book, text_value, name))
             uci_pending[3] = 1;
     } else if (strcmp(name, "EndGames Tablebases") == 0) {
         if (strcmp(value, "None") == 0) {
@@ -440,7 +447,8 @@ void uci_setoption(const char* text) {
         }
         uci_pending[4] = uci_pending[5] = 1;
     } else if (strcmp(name, "Bitbases Path") == 0) {
-        if (store_text(engine_settings.egbb_path, sizeof engine_settings.egbb_path, value, name))
+        if (store_text(engine_settings.egbb_path, sizeof engine_settings.egbb_path, text_value,
+                       name))
             uci_pending[4] = 1;
     } else if (strcmp(name, "Bitbases Men") == 0) {
         if (!numeric) return;
@@ -457,11 +465,12 @@ void uci_setoption(const char* text) {
             if (strcmp(value, load_types[t]) == 0) engine_settings.egbb_load_type = t;
         uci_pending[4] = 1;
     } else if (strcmp(name, "GtbTbPath") == 0) {
-        if (store_text(engine_settings.egtb_path, sizeof engine_settings.egtb_path, value, name))
+        if (store_text(engine_settings.egtb_path, sizeof engine_settings.egtb_path, text_value,
+                       name))
             uci_pending[5] = 1;
     } else if (strcmp(name, "GtbTbCache") == 0) {
         if (!numeric) return;
-        engine_settings.egtb_cache_size = number;
+        engine_settings.egtb_cache_size = number < 16 ? 16 : (number > 128 ? 128 : number);
         uci_pending[5]                  = 1;
     } else if (strcmp(name, "Ponder") == 0) {
         ponder_enabled = is_true_text(value);

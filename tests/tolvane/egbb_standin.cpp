@@ -1,6 +1,7 @@
 // Stand-in for the outside bitbase library: logs each call's arguments to "egbb_calls.log" in
 // the working directory and answers probes from a small table of materials.
-// Built without the probe function when STANDIN_WITHOUT_PROBE is defined.
+// Built without the probe function when STANDIN_WITHOUT_PROBE is defined; with
+// STANDIN_UNRESOLVED its load function calls a function that no library defines.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -33,8 +34,15 @@ const answer answers[] = {
 
 extern "C" {
 
+#ifdef STANDIN_UNRESOLVED
+int standin_function_nowhere_defined(void);
+#endif
+
 __attribute__((visibility("default"))) void load_egbb_xmen(const char* path, int cache_bytes,
                                                            int load_type) {
+#ifdef STANDIN_UNRESOLVED
+    if (standin_function_nowhere_defined() == 0) return;
+#endif
     char line[1024];
     std::snprintf(line, sizeof line, "load %s %d %d\n", path, cache_bytes, load_type);
     log_line(line);
