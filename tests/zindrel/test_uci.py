@@ -410,11 +410,20 @@ class OwnBook(unittest.TestCase):
                 self.assertTrue(infos)
 
     def test_without_book_file_ownbook_stays_off(self):
-        with tempfile.TemporaryDirectory() as d:
-            with Engine(BINARY, cwd=d) as e:
-                e.send("setoption name OwnBook value true", "position startpos", "go depth 2")
-                move, _, infos = bestmove(e)
-                self.assertTrue(infos)
+        # (name, what takes the book's name in the working directory)
+        for name, make in [("no file", lambda path: None), ("a named pipe", os.mkfifo)]:
+            with self.subTest(name), tempfile.TemporaryDirectory() as d:
+                make(os.path.join(d, "Zindrel.bin"))
+                with Engine(BINARY, cwd=d) as e:
+                    e.send("uci")
+                    e.expect("^uciok$")
+                    e.send("isready")
+                    e.expect("^readyok$")
+                    e.send("setoption name OwnBook value true", "position startpos",
+                           "go depth 2")
+                    move, _, infos = bestmove(e)
+                    self.assertIn(move, legal_in("position startpos"))
+                    self.assertTrue(infos)
 
 
 if __name__ == "__main__":
