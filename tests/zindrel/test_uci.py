@@ -426,6 +426,44 @@ class OwnBook(unittest.TestCase):
                     self.assertTrue(infos)
 
 
+# Every name a log of the "Debug" option may take in the working directory.
+LOG_NAMES = (["uci_eng_%d.log" % i for i in range(512)] +
+             ["analysis_%d.log" % i for i in range(16)] + ["eval_log.log"])
+KNOWN_TEXT = "another program's file\n"
+
+
+class DebugLogs(unittest.TestCase):
+    def test_logs_write_only_regular_files_of_their_own_name(self):
+        # (name, what takes every log name beforehand, or None)
+        for name, make in [("new files", None),
+                           ("links to a file", lambda target, path: os.symlink(target, path)),
+                           ("named pipes", lambda target, path: os.mkfifo(path))]:
+            with self.subTest(name), tempfile.TemporaryDirectory() as d:
+                target = os.path.join(d, "target.txt")
+                with open(target, "w") as f:
+                    f.write(KNOWN_TEXT)
+                if make:
+                    for log in LOG_NAMES:
+                        make(target, os.path.join(d, log))
+                with Engine(BINARY, cwd=d) as e:
+                    e.send("setoption name Debug value true")
+                    move, _, infos = search(e, "position startpos", "go depth 3")
+                    self.assertIn(move, legal_in("position startpos"))
+                    self.assertTrue(infos)
+                    e.send("setoption name Debug value false", "quit")
+                    self.assertEqual(e.wait(), 0)
+                with open(target) as f:
+                    self.assertEqual(f.read(), KNOWN_TEXT)
+                if make:
+                    continue
+                written = [n for n in os.listdir(d) if n.startswith("uci_eng_")]
+                self.assertEqual(len(written), 1, written)
+                with open(os.path.join(d, written[0])) as f:
+                    text = f.read()
+                self.assertIn("engine <- go depth 3\n", text)
+                self.assertIn("engine -> bestmove %s" % move, text)
+
+
 if __name__ == "__main__":
     try:
         unittest.main(argv=[sys.argv[0]])

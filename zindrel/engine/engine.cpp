@@ -50,7 +50,7 @@ bool read_bool(std::istringstream& words) {
 
 } // namespace
 
-Engine::Engine(Communicator& communicator, std::ofstream& uci_log)
+Engine::Engine(Communicator& communicator, LogFile& uci_log)
     : m_communicator(communicator), m_fresh_table_guard(guard_fresh_table(m_tables)),
       m_position(m_tables), m_analysis(m_position, m_tables), m_book_hasher(m_tables),
       m_generator(m_tables),
@@ -95,8 +95,7 @@ void Engine::queue(std::string const& line) {
 }
 
 void Engine::log(std::string const& line) {
-    m_uci_log << line << std::endl;
-    m_uci_log.clear(); // a log that is not open keeps nothing and must not stay failed
+    m_uci_log.write_line(line);
 }
 
 bool Engine::equal_options(std::string a, std::string b) {
@@ -406,7 +405,7 @@ void Engine::setoption(std::istringstream& words) {
         m_debug = read_bool(words);
         m_analysis.set_log(m_debug);
         if (m_debug && !m_uci_log.is_open())
-            m_uci_log.open("uci_eng_" + std::to_string(m_id) + ".log", std::ios::trunc);
+            m_uci_log.open("uci_eng_" + std::to_string(m_id) + ".log");
         else if (!m_debug && m_uci_log.is_open())
             m_uci_log.close();
     }
