@@ -176,6 +176,22 @@ class HandOver(unittest.TestCase):
             move, _, _ = bestmove(e, 5)
             self.assertIn(move, legal_in(position))
 
+    def test_position_during_a_search_ends_its_lines(self):
+        # The search of 1. e4 is dropped by the next position: after the next "go" every line
+        # is the new search's, its moves legal after 1. d4.
+        with Engine(BINARY) as e:
+            e.send("position startpos moves e2e4", "go infinite")
+            time.sleep(1.0)
+            position = "position startpos moves d2d4"
+            e.send(position, "isready")
+            e.expect("^readyok$")
+            move, _, infos = search(e, "isready", "go depth 3")
+            self.assertIn(move, legal_in(position))
+            self.assertTrue(infos)
+            for l in infos:
+                if " pv " in l:
+                    check_pv(self, position, l.split(" pv ")[1].split())
+
     def test_go_refused_while_searching_and_isready_answered(self):
         with Engine(BINARY) as e:
             e.send("position startpos", "go infinite")

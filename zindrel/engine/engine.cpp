@@ -212,9 +212,11 @@ void Engine::usermove(std::istringstream& words) {
 
 void Engine::position() {
     if (m_state != idle || m_analysis.get_status() != SearchThread::idle) {
-        // A search still running, or one whose move was held back, is dropped without a move.
+        // A search still running, or one whose move was held back, is dropped without a move
+        // and without the lines it has not sent yet.
         if (m_analysis.get_status() == SearchThread::thinking) set_action(2);
-        m_state = idle;
+        m_last_version = m_analysis.mpv().version();
+        m_state        = idle;
         m_analysis.set_status(SearchThread::idle);
     }
     while (!m_command.empty() && std::isspace(static_cast<unsigned char>(m_command.back())))
