@@ -82,6 +82,17 @@ class Searches(unittest.TestCase):
             e.send("quit")
             self.assertEqual(e.wait(), 0)
 
+    def test_hashfull_of_many_short_searches(self):
+        # A search of 100 nodes stores at most 100 records, 25 per mille of the 4000 counted;
+        # the search counter wraps after 256 searches.
+        with Engine(BINARY) as e:
+            for r in range(300):
+                move, _, infos = search(e, "position startpos", "go nodes 100")
+                self.assertIn(move, legal_in("position startpos"), r)
+                fill = [int(l.split()[2]) for l in infos if l.startswith("info hashfull ")]
+                self.assertEqual(len(fill), 1, (r, infos))
+                self.assertLessEqual(fill[0], 25, r)
+
     def test_no_legal_root_move(self):
         # Checkmated and stalemated roots answer "bestmove 0000"; the process goes on.
         with Engine(BINARY) as e:
