@@ -164,11 +164,15 @@ TEST(TranspositionTable, ReadWriteThresholdAndFill) {
     tt.clear();
     tt.bucket(1).clear();
     tt.bucket(2).clear();
+    // Empty records count for no date, 0 included (the date a search counter wraps to).
     EXPECT_EQ(tt.hashfull(1), 0);
+    EXPECT_EQ(tt.hashfull(0), 0);
     for (uint64_t i = 0; i < 1000; ++i)
-        for (int s = 0; s < 4; ++s) tt.bucket(i).slot(s) = record(i, 1, 0, upper_bound, 0, 0);
+        for (int s = 0; s < 4; ++s)
+            tt.bucket(i).slot(s) = record(count * (uint64_t(s) + 1) + i, 1, 0, upper_bound, 0, 0);
     EXPECT_EQ(tt.hashfull(1), 1000);
     EXPECT_EQ(tt.hashfull(2), 0);
+    EXPECT_EQ(tt.hashfull(0), 0);
     tt.set_threshold(0);
     tt.clear();
     tt.bucket(0).clear();

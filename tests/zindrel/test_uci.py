@@ -82,6 +82,17 @@ class Searches(unittest.TestCase):
             e.send("quit")
             self.assertEqual(e.wait(), 0)
 
+    def test_hashfull_of_many_short_searches(self):
+        # A search of 100 nodes stores at most 100 records, 25 per mille of the 4000 counted;
+        # the search counter wraps after 256 searches.
+        with Engine(BINARY) as e:
+            for r in range(300):
+                move, _, infos = search(e, "position startpos", "go nodes 100")
+                self.assertIn(move, legal_in("position startpos"), r)
+                fill = [int(l.split()[2]) for l in infos if l.startswith("info hashfull ")]
+                self.assertEqual(len(fill), 1, (r, infos))
+                self.assertLessEqual(fill[0], 25, r)
+
     def test_no_legal_root_move(self):
         # Checkmated and stalemated roots answer "bestmove 0000"; the process goes on.
         with Engine(BINARY) as e:
@@ -175,6 +186,22 @@ class HandOver(unittest.TestCase):
             e.send("stop")
             move, _, _ = bestmove(e, 5)
             self.assertIn(move, legal_in(position))
+
+    def test_position_during_a_search_ends_its_lines(self):
+        # The search of 1. e4 is dropped by the next position: after the next "go" every line
+        # is the new search's, its moves legal after 1. d4.
+        with Engine(BINARY) as e:
+            e.send("position startpos moves e2e4", "go infinite")
+            time.sleep(1.0)
+            position = "position startpos moves d2d4"
+            e.send(position, "isready")
+            e.expect("^readyok$")
+            move, _, infos = search(e, "isready", "go depth 3")
+            self.assertIn(move, legal_in(position))
+            self.assertTrue(infos)
+            for l in infos:
+                if " pv " in l:
+                    check_pv(self, position, l.split(" pv ")[1].split())
 
     def test_go_refused_while_searching_and_isready_answered(self):
         with Engine(BINARY) as e:
@@ -410,11 +437,58 @@ class OwnBook(unittest.TestCase):
                 self.assertTrue(infos)
 
     def test_without_book_file_ownbook_stays_off(self):
-        with tempfile.TemporaryDirectory() as d:
-            with Engine(BINARY, cwd=d) as e:
-                e.send("setoption name OwnBook value true", "position startpos", "go depth 2")
-                move, _, infos = bestmove(e)
-                self.assertTrue(infos)
+        # (name, what takes the book's name in the working directory)
+        for name, make in [("no file", lambda path: None), ("a named pipe", os.mkfifo)]:
+            with self.subTest(name), tempfile.TemporaryDirectory() as d:
+                make(os.path.join(d, "Zindrel.bin"))
+                with Engine(BINARY, cwd=d) as e:
+                    e.send("uci")
+                    e.expect("^uciok$")
+                    e.send("isready")
+                    e.expect("^readyok$")
+                    e.send("setoption name OwnBook value true", "position startpos",
+                           "go depth 2")
+                    move, _, infos = bestmove(e)
+                    self.assertIn(move, legal_in("position startpos"))
+                    self.assertTrue(infos)
+
+
+# Every name a log of the "Debug" option may take in the working directory.
+LOG_NAMES = (["uci_eng_%d.log" % i for i in range(512)] +
+             ["analysis_%d.log" % i for i in range(16)] + ["eval_log.log"])
+KNOWN_TEXT = "another program's file\n"
+
+
+class DebugLogs(unittest.TestCase):
+    def test_logs_write_only_regular_files_of_their_own_name(self):
+        # (name, what takes every log name beforehand, or None)
+        for name, make in [("new files", None),
+                           ("links to a file", lambda target, path: os.symlink(target, path)),
+                           ("named pipes", lambda target, path: os.mkfifo(path))]:
+            with self.subTest(name), tempfile.TemporaryDirectory() as d:
+                target = os.path.join(d, "target.txt")
+                with open(target, "w") as f:
+                    f.write(KNOWN_TEXT)
+                if make:
+                    for log in LOG_NAMES:
+                        make(target, os.path.join(d, log))
+                with Engine(BINARY, cwd=d) as e:
+                    e.send("setoption name Debug value true")
+                    move, _, infos = search(e, "position startpos", "go depth 3")
+                    self.assertIn(move, legal_in("position startpos"))
+                    self.assertTrue(infos)
+                    e.send("setoption name Debug value false", "quit")
+                    self.assertEqual(e.wait(), 0)
+                with open(target) as f:
+                    self.assertEqual(f.read(), KNOWN_TEXT)
+                if make:
+                    continue
+                written = [n for n in os.listdir(d) if n.startswith("uci_eng_")]
+                self.assertEqual(len(written), 1, written)
+                with open(os.path.join(d, written[0])) as f:
+                    text = f.read()
+                self.assertIn("engine <- go depth 3\n", text)
+                self.assertIn("engine -> bestmove %s" % move, text)
 
 
 if __name__ == "__main__":

@@ -13,7 +13,8 @@ static_assert(sizeof(TTrecord) == 16 && sizeof(Bucket) == 64, "record layout");
 
 int Bucket::has_date(unsigned char date) const {
     int n = 0;
-    for (TTrecord const& r : m_slot) n += r.get_date() == date;
+    // Key 0 marks an empty record: its bucket 0 is never stored.
+    for (TTrecord const& r : m_slot) n += r.get_key() != 0 && r.get_date() == date;
     return n;
 }
 

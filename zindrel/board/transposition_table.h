@@ -107,6 +107,7 @@ class Bucket {
     void clear() {
         for (TTrecord& r : m_slot) r.clear();
     }
+    // How many records hold a position and carry the date.
     int has_date(unsigned char date) const;
     // Hit: r takes the stored value (keeping its own move when the stored one is 0).
     bool read(TTrecord& r) const;
@@ -149,7 +150,7 @@ class TranspositionTable {
     void set_enabled(bool e) { m_enabled = e; }
     // Zeroes every bucket above the threshold.
     void clear();
-    // Per mille of records with the date among the first 1000 buckets.
+    // Per mille of records holding a position with the date among the first 1000 buckets.
     int hashfull(unsigned char date) const;
     bool read(TTrecord& r) const;
     void write(TTrecord const& r);

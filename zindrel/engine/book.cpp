@@ -1,9 +1,14 @@
 // Book, Book_record and BKmove: the Polyglot-format opening book.
 #include "book.h"
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <stdexcept>
+#include <unistd.h>
 #include <vector>
+
+#include "files.h"
 
 BKmove::BKmove(Move const& m) {
     if (m.word() == 0) {
@@ -101,30 +106,29 @@ Book::~Book() {
 }
 
 void Book::open() {
-    if (m_file.is_open()) m_file.close();
-    m_size = 0;
-    m_file.clear();
-    m_file.open(m_name, std::ios::binary);
-    if (!m_file.good()) {
-        m_file.close();
-        throw std::logic_error("Book::open() open " + m_name + " failed (1)");
-    }
-    m_file.seekg(0, std::ios::end);
-    std::streamoff end = m_file.tellg();
-    m_size             = end > 0 ? static_cast<int64_t>(end) / 16 * 16 : 0;
+    close();
+    m_fd = open_regular_file(m_name, O_RDONLY);
+    if (m_fd < 0) throw std::logic_error("Book::open() open " + m_name + " failed (1)");
+    off_t end = lseek(m_fd, 0, SEEK_END);
+    m_size    = end > 0 ? static_cast<int64_t>(end) / 16 * 16 : 0;
 }
 
 void Book::close() {
-    if (m_file.is_open()) m_file.close();
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd   = -1;
     m_size = 0;
 }
 
 // Reads the record at a byte offset; false when the read fails.
 bool Book::read(int64_t at, Book_record& r) {
     char buf[16];
-    m_file.clear();
-    m_file.seekg(static_cast<std::streamoff>(at));
-    if (!m_file.read(buf, 16)) return false;
+    size_t done = 0;
+    while (done < sizeof buf) {
+        ssize_t n = pread(m_fd, buf + done, sizeof buf - done, off_t(at) + off_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
     r = Book_record(buf);
     return true;
 }
@@ -135,7 +139,7 @@ uint16_t Book::get_move(uint64_t key) {
 }
 
 uint16_t Book::get_move(uint64_t key, uint32_t random) {
-    if (!m_file.is_open() || m_size < 16) return 0;
+    if (m_fd < 0 || m_size < 16) return 0;
     // Bisection: lo always lies at or before the first record of the key.
     int64_t lo = 0, hi = m_size;
     while (hi - lo > 16) {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 
 #include "chess_position.h"
@@ -75,10 +74,11 @@ class Book {
 
     void set_name(std::string const& name) { m_name = name; }
     std::string get_name() const { return m_name; }
-    // (Re)opens the named file; throws std::logic_error when it cannot be read.
+    // (Re)opens the named file without waiting on it; throws std::logic_error when it cannot be
+    // read or is not a regular file.
     void open();
     void close();
-    bool is_open() const { return m_file.is_open(); }
+    bool is_open() const { return m_fd >= 0; }
     // A weighted random choice among the records of the key; 0 when there is none to offer.
     uint16_t get_move(uint64_t key);
     // The same choice for a given random number (chance taken from the timer above).
@@ -87,7 +87,7 @@ class Book {
   private:
     bool read(int64_t at, Book_record& r);
     std::string m_name;
-    std::ifstream m_file;
+    int m_fd       = -1;
     int64_t m_size = 0;
     Timer m_timer;
 };

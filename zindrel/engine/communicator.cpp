@@ -11,8 +11,7 @@ Communicator::~Communicator() = default;
 
 void Communicator::log(char const* tag, std::string const& line) {
     if (m_log_on && !line.empty()) {
-        m_log << tag << line << '\n';
-        m_log.flush();
+        m_log.write_line(tag + line);
     }
 }
 
@@ -65,5 +64,5 @@ void Communicator::clear() {
 
 void Communicator::set_log(bool on) {
     m_log_on = on;
-    if (on) m_log.open("comm_" + std::to_string(m_id) + ".log", std::ios::out | std::ios::trunc);
+    if (on) m_log.open("comm_" + std::to_string(m_id) + ".log");
 }

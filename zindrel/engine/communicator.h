@@ -2,9 +2,10 @@
 #pragma once
 
 #include <deque>
-#include <fstream>
 #include <mutex>
 #include <string>
+
+#include "files.h"
 
 class Communicator {
   public:
@@ -38,7 +39,7 @@ class Communicator {
 
     int m_id;
     bool m_log_on;
-    std::ofstream m_log;
+    LogFile m_log;
     std::mutex m_to_engine_mutex;
     std::mutex m_to_interface_mutex;
     std::deque<std::string> m_to_engine;

@@ -50,7 +50,7 @@ bool read_bool(std::istringstream& words) {
 
 } // namespace
 
-Engine::Engine(Communicator& communicator, std::ofstream& uci_log)
+Engine::Engine(Communicator& communicator, LogFile& uci_log)
     : m_communicator(communicator), m_fresh_table_guard(guard_fresh_table(m_tables)),
       m_position(m_tables), m_analysis(m_position, m_tables), m_book_hasher(m_tables),
       m_generator(m_tables),
@@ -95,8 +95,7 @@ void Engine::queue(std::string const& line) {
 }
 
 void Engine::log(std::string const& line) {
-    m_uci_log << line << std::endl;
-    m_uci_log.clear(); // a log that is not open keeps nothing and must not stay failed
+    m_uci_log.write_line(line);
 }
 
 bool Engine::equal_options(std::string a, std::string b) {
@@ -213,9 +212,11 @@ void Engine::usermove(std::istringstream& words) {
 
 void Engine::position() {
     if (m_state != idle || m_analysis.get_status() != SearchThread::idle) {
-        // A search still running, or one whose move was held back, is dropped without a move.
+        // A search still running, or one whose move was held back, is dropped without a move
+        // and without the lines it has not sent yet.
         if (m_analysis.get_status() == SearchThread::thinking) set_action(2);
-        m_state = idle;
+        m_last_version = m_analysis.mpv().version();
+        m_state        = idle;
         m_analysis.set_status(SearchThread::idle);
     }
     while (!m_command.empty() && std::isspace(static_cast<unsigned char>(m_command.back())))
@@ -406,7 +407,7 @@ void Engine::setoption(std::istringstream& words) {
         m_debug = read_bool(words);
         m_analysis.set_log(m_debug);
         if (m_debug && !m_uci_log.is_open())
-            m_uci_log.open("uci_eng_" + std::to_string(m_id) + ".log", std::ios::trunc);
+            m_uci_log.open("uci_eng_" + std::to_string(m_id) + ".log");
         else if (!m_debug && m_uci_log.is_open())
             m_uci_log.close();
     }

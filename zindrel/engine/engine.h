@@ -1,7 +1,6 @@
 // Engine: the UCI front end: commands, results to the interface and the UCI log.
 #pragma once
 
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "book.h"
 #include "chess_position.h"
 #include "communicator.h"
+#include "files.h"
 #include "hasher.h"
 #include "move_generator.h"
 #include "principal_variation.h"
@@ -20,7 +20,7 @@ class Engine {
     // What the interface asked for.
     enum state_t : int { idle = 0, thinking = 1, pondering = 2, infinite = 3 };
 
-    Engine(Communicator& communicator, std::ofstream& uci_log);
+    Engine(Communicator& communicator, LogFile& uci_log);
     ~Engine();
     Engine(Engine const&)            = delete;
     Engine& operator=(Engine const&) = delete;
@@ -95,7 +95,7 @@ class Engine {
     bool m_chess960 = false;
     bool m_ponder   = true;
     int m_hash_mb   = 0;
-    std::ofstream& m_uci_log;
+    LogFile& m_uci_log;
     bool m_book_available = true;
     int m_state           = idle;
     bool m_quit           = false;

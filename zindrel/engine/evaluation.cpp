@@ -122,15 +122,13 @@ void Evaluation::init() {
     m_pst.init(m_position);
 }
 
-// A failed open or close leaves the stream's fail state set.
+// A log that cannot be opened stays closed.
 void Evaluation::set_log(bool on) {
     m_log_on = on;
-    if (on) {
-        m_log.open("eval_log.log", std::ios::out | std::ios::trunc);
-        if (m_log.is_open()) m_log.clear();
-    } else {
+    if (on)
+        m_log.open("eval_log.log");
+    else
         m_log.close();
-    }
 }
 
 std::string Evaluation::fen() const {

@@ -4,11 +4,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "attacks.h"
+#include "files.h"
 #include "large_pages.h"
 #include "material.h"
 #include "mobility.h"
@@ -156,7 +156,7 @@ class Evaluation {
     Weight m_weight;
     std::vector<float> m_features;
     bool m_log_on;
-    std::ofstream m_log;
+    LogFile m_log;
     uint64_t m_total_evals;
     uint64_t m_missed_pht_reads;
     float m_phase;

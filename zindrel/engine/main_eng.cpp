@@ -2,7 +2,6 @@
 // 5 ms main loop.
 #include <cerrno>
 #include <ctime>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <thread>
@@ -10,6 +9,7 @@
 #include "communicator.h"
 #include "console_input.h"
 #include "engine.h"
+#include "files.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ void sleep_5ms() {
 int main() {
     // The input thread reads cin while the main thread writes cout: no tie between them.
     std::cin.tie(nullptr);
-    std::ofstream uci_log;
+    LogFile uci_log;
     Communicator engine_side;
     Communicator console_side;
     ConsoleInput input(console_side);

@@ -5,12 +5,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <fstream>
 #include <mutex>
 #include <vector>
 
 #include "analysis.h"
 #include "egt4pieces.h"
+#include "files.h"
 #include "principal_variation.h"
 
 class SearchThread : public Analysis {
@@ -126,5 +126,5 @@ class SearchThread : public Analysis {
     bool m_log_on      = false;
     // Longest endgame-table slice so far, in ms: no slice starts unless it would end in time.
     double m_longest_slice_ms = 0.0;
-    std::ofstream m_log;
+    LogFile m_log;
 };
