@@ -42,8 +42,9 @@ bool inside(uint64_t offset, uint64_t length, uint64_t size) {
 }
 
 // True when file is a regular file holding a shared object of this build's ELF class and byte
-// order whose program headers and segments all lie inside the file. The dynamic loader maps
-// the segments: one cut off by a partial copy kills the process when it is touched.
+// order whose program headers and segments (those with bytes in the file) all lie inside it.
+// The dynamic loader maps the segments: one cut off by a partial copy kills the process when
+// it is touched.
 bool library_file_intact(const char* file) {
     std::FILE* f = open_regular_file(file, "rb");
     if (!f) return false;
@@ -61,7 +62,7 @@ bool library_file_intact(const char* file) {
         const uint64_t at = header.e_phoff + uint64_t{i} * sizeof segment;
         ok                = fseeko(f, static_cast<off_t>(at), SEEK_SET) == 0 &&
              std::fread(&segment, sizeof segment, 1, f) == 1 &&
-             inside(segment.p_offset, segment.p_filesz, size);
+             (segment.p_filesz == 0 || inside(segment.p_offset, segment.p_filesz, size));
     }
     std::fclose(f);
     return ok;
