@@ -190,10 +190,9 @@ int gtb_load_block_offsets(int id) {
             return 0;
         }
     }
-    t.base                     = 0;
-    t.count                    = count;
-    t.offsets                  = offsets;
-    gtb_endgames[id].held_path = gtb_endgames[id].next_path - 1;
+    t.base    = 0;
+    t.count   = count;
+    t.offsets = offsets;
     return 1;
 }
 
@@ -204,7 +203,6 @@ void gtb_offsets_free() {
         t.count   = 0;
         t.base    = 0;
     }
-    for (int id = 0; id < GTB_ENDGAMES; id++) gtb_endgames[id].held_path = -1;
 }
 
 uint64_t gtb_offsets_memory() {

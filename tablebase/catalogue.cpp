@@ -1,6 +1,7 @@
 // Endgame catalogue, tablebase file naming, directory search and the pool of open files.
 #include "catalogue.h"
 
+#include "cache.h"
 #include "decode.h"
 #include "indexing.h"
 #include "probe.h"
@@ -96,7 +97,6 @@ void gtb_catalogue_init() {
         e.name         = catalogue_rows[i].name;
         e.max_index    = gtb_scheme_max_index(catalogue_rows[i].scheme);
         e.index_fn     = gtb_scheme_index_fn(catalogue_rows[i].scheme);
-        e.held_path    = -1;
     }
     gtb_endgames[GTB_ENDGAMES].id   = GTB_ENDGAMES;
     gtb_endgames[GTB_ENDGAMES].name = nullptr;
@@ -196,9 +196,12 @@ FILE* gtb_open_file(int id) {
         memmove(pool_slots, pool_slots + 1, sizeof(int) * (size_t)(gtb_open_slots - 1));
         pool_slots[--pool_used] = -1;
     }
-    // Held block offsets belong to the copy they were read from: no other copy is taken.
-    if (e.held_path >= 0)
-        return e.held_path < gtb_path_count ? try_directory(e, e.held_path) : nullptr;
+    // Held block offsets belong to the copy they were read from, in the directory where the
+    // file was last found: no other copy is taken.
+    if (gtb_offsets[id].offsets) {
+        const int held = e.next_path - 1;
+        return held >= 0 && held < gtb_path_count ? try_directory(e, held) : nullptr;
+    }
     int start = e.next_path < gtb_path_count ? e.next_path : gtb_path_count;
     for (int i = start; i < gtb_path_count; i++)
         if (FILE* f = try_directory(e, i)) return f;

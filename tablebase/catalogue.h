@@ -19,7 +19,6 @@ struct gtb_endgame {
     FILE* file;    // open while the endgame is in the pool
     int status;    // 0 may be tried, GTB_STATUS_UNAVAILABLE until stop
     int next_path; // directory position where the next search begins
-    int held_path; // directory whose block offsets are held (-1 none): reopened only there
 };
 
 // 145 rows in catalogue order and an end row with id 145 and no name.
