@@ -203,6 +203,20 @@ class HandOver(unittest.TestCase):
                 if " pv " in l:
                     check_pv(self, position, l.split(" pv ")[1].split())
 
+    def test_bench_sends_no_line_to_the_next_search(self):
+        # The benchmark searches its own positions: after the next "go" every line is the new
+        # search's, its moves legal after 1. e4.
+        with Engine(BINARY) as e:
+            e.send("bench", "isready")
+            e.expect("^readyok$", 300)
+            position = "position startpos moves e2e4"
+            move, _, infos = search(e, position, "go depth 4")
+            self.assertIn(move, legal_in(position))
+            self.assertTrue(infos)
+            for l in infos:
+                if " pv " in l:
+                    check_pv(self, position, l.split(" pv ")[1].split())
+
     def test_go_refused_while_searching_and_isready_answered(self):
         with Engine(BINARY) as e:
             e.send("position startpos", "go infinite")

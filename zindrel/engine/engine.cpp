@@ -215,8 +215,8 @@ void Engine::position() {
         // A search still running, or one whose move was held back, is dropped without a move
         // and without the lines it has not sent yet.
         if (m_analysis.get_status() == SearchThread::thinking) set_action(2);
-        m_last_version = m_analysis.mpv().version();
-        m_state        = idle;
+        discard_lines();
+        m_state = idle;
         m_analysis.set_status(SearchThread::idle);
     }
     while (!m_command.empty() && std::isspace(static_cast<unsigned char>(m_command.back())))
@@ -475,6 +475,8 @@ void Engine::bench() {
     m_analysis.init();
     m_analysis.reset();
     m_last_position.clear();
+    // The benchmark's lines were for its own positions.
+    discard_lines();
 }
 
 void Engine::collect(bool final_lines) {
@@ -483,6 +485,10 @@ void Engine::collect(bool final_lines) {
     m_last_multipv = copy.number();
     m_last_lines.assign(copy.begin(), copy.end());
     if (send_info(m_analysis, final_lines)) m_last_version = copy.version();
+}
+
+void Engine::discard_lines() {
+    m_last_version = m_analysis.mpv().version();
 }
 
 void Engine::announce(bool hashfull) {

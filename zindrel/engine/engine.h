@@ -64,6 +64,8 @@ class Engine {
     Move matching_legal_move(Move const& m);
     // Takes a copy of the result lines and sends it when it is newer than the last one sent.
     void collect(bool final_lines);
+    // Counts the result lines as they stand as sent: none of them reaches the interface.
+    void discard_lines();
     // Makes and announces the search's move; "bestmove 0000" when the root had no move.
     void announce(bool hashfull);
     void queue(std::string const& line);
