@@ -52,11 +52,10 @@ class Clock:
         return True
 
 
-def timed(send, read):
-    """The move that read() returns after send(), and the milliseconds it took."""
+def timed(answer):
+    """The move that answer() returns, and the milliseconds it took."""
     start = time.monotonic()
-    send()
-    move = read()
+    move = answer()
     return move, (time.monotonic() - start) * 1000.0
 
 
@@ -73,8 +72,11 @@ class Zindrel:
         self.engine.expect("^readyok$", 20)
 
     def move(self, position, go):
-        return timed(lambda: self.engine.send(position, go),
-                     lambda: self.engine.expect(r"^bestmove (\S+)", 30)[0].group(1))
+        def answer():
+            self.engine.send(position, go)
+            return self.engine.expect(r"^bestmove (\S+)", 30)[0].group(1)
+
+        return timed(answer)
 
 
 class Stockfish(Referee):
@@ -85,12 +87,11 @@ class Stockfish(Referee):
         self.set_options(Threads=1, Hash=16)
 
     def new_game(self):
-        self._send("ucinewgame")
-        self.set_options()
+        self.ask(["ucinewgame", "isready"], lambda l: l == "readyok")
 
     def move(self, position, go):
-        return timed(lambda: (self._send(position), self._send(go)),
-                     lambda: self._until(lambda l: l.startswith("bestmove"))[-1].split()[1])
+        return timed(lambda: self.ask([position, go],
+                                      lambda l: l.startswith("bestmove"))[-1].split()[1])
 
 
 def game_over(referee, moves, seen):

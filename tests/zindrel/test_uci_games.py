@@ -24,9 +24,8 @@ class Opponent(Referee):
 
     def move(self, position):
         """The opponent's move after the text of a "position ..." command."""
-        self._send(position)
-        self._send("go movetime 50")
-        return self._until(lambda l: l.startswith("bestmove"))[-1].split()[1]
+        return self.ask([position, "go movetime 50"],
+                        lambda l: l.startswith("bestmove"))[-1].split()[1]
 
 
 class Games(unittest.TestCase):
