@@ -96,7 +96,8 @@ std::string fen_with_rook_files() {
     return fen.substr(0, castle) + (files.empty() ? "-" : files) + fen.substr(end);
 }
 
-// Stockfish's perft counts of the positions, in one session; 0 where it gives none.
+// Stockfish's perft counts of the positions, in one session; 0 where it gives none. A session
+// that stockfish does not end cleanly (its own crash) is run again, up to three times.
 std::vector<uint64_t> stockfish_perft(const std::vector<std::string>& fens, int depth) {
     std::string script = "/tmp/tolvane_stockfish_" + std::to_string(getpid()) + ".txt";
     {
@@ -108,13 +109,19 @@ std::vector<uint64_t> stockfish_perft(const std::vector<std::string>& fens, int 
     }
     std::vector<uint64_t> counts;
     std::string cmd = std::string(stockfish) + " < " + script;
-    if (FILE* out = popen(cmd.c_str(), "r")) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        counts.clear();
+        FILE* out = popen(cmd.c_str(), "r");
+        if (!out) continue;
         char line[512];
         while (std::fgets(line, sizeof line, out)) {
             unsigned long long n;
             if (std::sscanf(line, "Nodes searched: %llu", &n) == 1) counts.push_back(n);
         }
-        pclose(out);
+        int status = pclose(out);
+        if (status == 0 && counts.size() == fens.size()) break;
+        std::fprintf(stderr, "stockfish ended with status %d after %zu of %zu counts\n", status,
+                     counts.size(), fens.size());
     }
     std::remove(script.c_str());
     counts.resize(fens.size(), 0);

@@ -64,20 +64,28 @@ TEST(StockfishPerft, RandomGames) {
     for (bool chess960 : {false, true}) {
         std::vector<std::string> fens = random_positions(chess960, 12, rng);
         ASSERT_GT(fens.size(), 100u);
-        std::string in  = testing::TempDir() + "zindrel_sf_in.txt";
-        std::string out = testing::TempDir() + "zindrel_sf_out.txt";
+        std::string const tag = std::to_string(getpid());
+        std::string in        = testing::TempDir() + "zindrel_sf_in_" + tag + ".txt";
+        std::string out       = testing::TempDir() + "zindrel_sf_out_" + tag + ".txt";
         {
             std::ofstream cmd(in);
             if (chess960) cmd << "setoption name UCI_Chess960 value true\n";
             for (std::string const& f : fens) cmd << "position fen " << f << "\ngo perft 3\n";
             cmd << "quit\n";
         }
-        ASSERT_EQ(std::system((stockfish() + " < " + in + " > " + out + " 2>&1").c_str()), 0);
-        std::ifstream result(out);
+        // A session that stockfish does not end cleanly (its own crash) is run again.
+        int status = -1;
         std::vector<uint64_t> counts;
-        for (std::string line; std::getline(result, line);)
-            if (line.rfind("Nodes searched: ", 0) == 0)
-                counts.push_back(std::stoull(line.substr(16)));
+        for (int attempt = 0; attempt < 3 && (status != 0 || counts.size() != fens.size());
+             ++attempt) {
+            status = std::system((stockfish() + " < " + in + " > " + out + " 2>&1").c_str());
+            std::ifstream result(out);
+            counts.clear();
+            for (std::string line; std::getline(result, line);)
+                if (line.rfind("Nodes searched: ", 0) == 0)
+                    counts.push_back(std::stoull(line.substr(16)));
+        }
+        ASSERT_EQ(status, 0);
         ASSERT_EQ(counts.size(), fens.size());
         ChessPosition p(shared_tables());
         p.set_chess960(chess960);
