@@ -1,6 +1,7 @@
 """Books written by Debian's polyglot: for every book position that "polyglot dump-book" lists,
 tolvane (UCI, OwnBook on) prints the same moves with the same shares and plays one of them."""
 import os
+import platform
 import re
 import shutil
 import subprocess
@@ -13,6 +14,9 @@ from engine_driver import Engine, binary_from_argv
 
 BINARY = None
 POLYGLOT = shutil.which("polyglot") or "/usr/games/polyglot"
+# polyglot reads uninitialised memory (valgrind shows it in dump-book); with address
+# randomization off for it, what it finds there is the same in every run.
+FIXED_LAYOUT = ["setarch", platform.machine(), "-R"]
 
 # Games as (SAN, coordinate move) pairs, with their results. Castling appears as the king's
 # move; the book stores it as the king taking its rook.
@@ -81,13 +85,15 @@ class BookRoundTrip(unittest.TestCase):
         self.addCleanup(shutil.rmtree, work, True)
         pgn, book = os.path.join(work, "games.pgn"), os.path.join(work, "book.bin")
         write_pgn(pgn)
-        subprocess.run([POLYGLOT, "make-book", "-pgn", pgn, "-bin", book, "-min-game", "1"],
-                       check=True, stdout=subprocess.DEVNULL, cwd=work)
+        subprocess.run(FIXED_LAYOUT + [POLYGLOT, "make-book", "-pgn", pgn, "-bin", book,
+                                       "-min-game", "1"], check=True, stdout=subprocess.DEVNULL,
+                       cwd=work)
         expected = {}
         for colour in ("white", "black"):
             out = os.path.join(work, colour + ".txt")
-            subprocess.run([POLYGLOT, "dump-book", "-bin", book, "-color", colour, "-out", out],
-                           check=True, stdout=subprocess.DEVNULL, cwd=work)
+            subprocess.run(FIXED_LAYOUT + [POLYGLOT, "dump-book", "-bin", book, "-color", colour,
+                                           "-out", out], check=True, stdout=subprocess.DEVNULL,
+                           cwd=work)
             with open(out) as f:
                 expected.update(book_positions(f.read()))
         self.assertGreaterEqual(len(expected), 8)
