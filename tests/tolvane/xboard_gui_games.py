@@ -182,7 +182,8 @@ class GuiGames(unittest.TestCase):
             faults.append("attempt %d: fairymax ended %s; %s" % (
                 attempt, ", ".join(crashes) or "(no status)", "; ".join(gone + cut)))
             print("opponent fault, match played again: " + faults[-1], file=sys.stderr)
-        self.fail("fairymax died in each of %d attempts:\n%s" % (ATTEMPTS, "\n".join(faults)))
+        self.fail("fairymax cut the match short in each of %d attempts:\n%s"
+                  % (ATTEMPTS, "\n".join(faults)))
 
     @staticmethod
     def said(debug):
