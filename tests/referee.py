@@ -31,10 +31,14 @@ class Referee:
         self._send("uci")
         self._until(lambda l: l == "uciok")
         if self.options:
-            for name, value in self.options.items():
-                self._send("setoption name %s value %s" % (name, value))
+            for line in self._setoption_lines(self.options):
+                self._send(line)
             self._send("isready")
             self._until(lambda l: l == "readyok")
+
+    @staticmethod
+    def _setoption_lines(options):
+        return ["setoption name %s value %s" % item for item in options.items()]
 
     def _bury(self):
         """Ends what is left of a stockfish that stopped answering and notes how it ended."""
@@ -79,11 +83,9 @@ class Referee:
     def set_options(self, **options):
         """Sets UCI options (an underscore stands for a blank in the name); they are set again in
         a stockfish started after a crash."""
-        lines = []
-        for name, value in options.items():
-            self.options[name.replace("_", " ")] = value
-            lines.append("setoption name %s value %s" % (name.replace("_", " "), value))
-        self.ask(lines + ["isready"], lambda l: l == "readyok")
+        named = {name.replace("_", " "): value for name, value in options.items()}
+        self.options.update(named)
+        self.ask(self._setoption_lines(named) + ["isready"], lambda l: l == "readyok")
 
     @staticmethod
     def position_command(fen=None, moves=()):

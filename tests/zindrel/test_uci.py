@@ -196,12 +196,7 @@ class HandOver(unittest.TestCase):
             position = "position startpos moves d2d4"
             e.send(position, "isready")
             e.expect("^readyok$")
-            move, _, infos = search(e, "isready", "go depth 3")
-            self.assertIn(move, legal_in(position))
-            self.assertTrue(infos)
-            for l in infos:
-                if " pv " in l:
-                    check_pv(self, position, l.split(" pv ")[1].split())
+            self.check_own_search(e, position, "go depth 3")
 
     def test_bench_sends_no_line_to_the_next_search(self):
         # The benchmark searches its own positions: after the next "go" every line is the new
@@ -210,12 +205,17 @@ class HandOver(unittest.TestCase):
             e.send("bench", "isready")
             e.expect("^readyok$", 300)
             position = "position startpos moves e2e4"
-            move, _, infos = search(e, position, "go depth 4")
-            self.assertIn(move, legal_in(position))
-            self.assertTrue(infos)
-            for l in infos:
-                if " pv " in l:
-                    check_pv(self, position, l.split(" pv ")[1].split())
+            e.send(position)
+            self.check_own_search(e, position, "go depth 4")
+
+    def check_own_search(self, e, position, go):
+        """Searches the position already set: the move and every line's PV are legal there."""
+        move, _, infos = search(e, "isready", go)
+        self.assertIn(move, legal_in(position))
+        self.assertTrue(infos)
+        for l in infos:
+            if " pv " in l:
+                check_pv(self, position, l.split(" pv ")[1].split())
 
     def test_go_refused_while_searching_and_isready_answered(self):
         with Engine(BINARY) as e:
